@@ -1,0 +1,54 @@
+# Zorbax Setup: `make run` starts the tool on a demo game folder, `make test` builds and tests
+# both flavours. Both install any missing Debian packages first (as root).
+
+NATIVE  := build/native
+WINDOWS := build/windows
+FUZZ    := build/fuzz
+CMAKE_GEN := -G Ninja
+WINE_RUN := cmake/wine-run.sh --prefix $(CURDIR)/$(WINDOWS)/wineprefix
+
+.PHONY: all deps native windows fuzz-build test test-native test-windows test-fuzz run fuzz bench screenshots clean
+
+all: native windows
+
+deps:
+	@bash cmake/install-deps.sh
+
+native: deps
+	cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZORBAX_SANITIZE=ON
+	cmake --build $(NATIVE)
+
+windows: deps
+	cmake -S . -B $(WINDOWS) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	cmake --build $(WINDOWS)
+
+fuzz-build: deps
+	cmake -S . -B $(FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZORBAX_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ)
+
+test-native: native
+	ctest --test-dir $(NATIVE) --output-on-failure -j2
+
+test-fuzz: fuzz-build
+	ctest --test-dir $(FUZZ) --output-on-failure
+
+test-windows: windows
+	ctest --test-dir $(WINDOWS) --output-on-failure -j2
+
+test: test-native test-fuzz test-windows
+
+# Runs the fuzz target for a while on a copy of its seed corpus.
+FUZZ_SECONDS ?= 120
+fuzz: fuzz-build
+	mkdir -p $(FUZZ)/corpus
+	cp -n tests/fuzz/corpus/* $(FUZZ)/corpus/
+	$(FUZZ)/tests/fuzz/ini_parse_fuzzer -max_total_time=$(FUZZ_SECONDS) $(FUZZ)/corpus
+
+bench: deps
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/bench --target settings_benchmark
+	build/bench/tests/settings/settings_benchmark
+
+clean:
+	rm -rf build

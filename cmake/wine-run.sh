@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine: wine-run.sh --prefix DIR PROGRAM [ARGS...]
+# Uses a private Wine prefix (made on first use), keeps Wine quiet and quick to start,
+# and starts a virtual X display when there is no DISPLAY. The program's exit code is passed on.
+set -u
+
+prefix=""
+if [ "${1:-}" = "--prefix" ]; then prefix=$2; shift 2; fi
+[ -n "$prefix" ] || { echo "wine-run.sh: --prefix DIR is required" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "wine-run.sh: no program given" >&2; exit 2; }
+
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$(dirname "$prefix")"
+
+# One virtual display per build folder, shared by every test program; started once.
+start_virtual_display() {
+  local number=${ZORBAX_XVFB_DISPLAY:-}
+  if [ -z "$number" ]; then
+    number=$(( 50 + $(printf '%s' "$prefix" | cksum | cut -d' ' -f1) % 400 ))
+  fi
+  export DISPLAY=":$number"
+  if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
+    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    for _ in $(seq 1 100); do
+      xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+  fi
+}
+
+{
+  flock 9
+  if [ -z "${DISPLAY:-}" ]; then start_virtual_display; fi
+  if [ ! -f "$prefix/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+  echo "${DISPLAY}" > "$prefix.display"
+} 9>"$prefix.lock"
+export DISPLAY=$(cat "$prefix.display")
+
+# Keep the Wine server alive between test programs so that each starts quickly.
+wineserver -p 30 >/dev/null 2>&1 || true
+exec wine "$@"

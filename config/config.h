@@ -1,0 +1,102 @@
+// The configuration model: every setting and binding that the tool edits, the constant tables
+// that give them their vocabulary, the lookups from names read in the file to table entries,
+// and the mapping between the state and "zorbax.cfg". Portable: no platform headers.
+//
+// Bindings are pointers to the tables' own constant texts and never own text; "" means that
+// nothing is bound. A key slot holds a KeyNames text, a built-in DefaultKeyTable text or "".
+#pragma once
+
+#include <cstdint>
+
+#include "settings/settings.h"
+
+inline constexpr const char* ConfigFileName = "zorbax.cfg";
+
+inline constexpr int GameFunctionCount = 53;
+inline constexpr int KeyNameCount = 101;
+inline constexpr int MouseButtonCount = 6;
+inline constexpr int ClickableMouseButtonCount = 4;   // buttons 0-3 have a double-click binding
+inline constexpr int MouseAxisCount = 2;
+inline constexpr int MouseDirectionCount = 4;
+inline constexpr int AnalogAxisCount = 3;
+inline constexpr int RendererCount = 3;
+inline constexpr int ControllerTypeCount = 3;
+inline constexpr int VoiceCountCount = 8;
+inline constexpr int MixRateCount = 7;
+inline constexpr int ScreenResolutionCount = 11;
+inline constexpr int ShowConsoleFunction = 52;         // the one function with a single key
+
+struct KeyAssignment         { const char* primary; const char* secondary; };
+struct MouseButtonAssignment { const char* single; const char* clicked; };
+struct DefaultKeyRow         { const char* function; const char* primary; const char* secondary; };
+struct ScreenResolution      { int32_t width; int32_t height; };
+
+extern const char* const GameFunctionNames[GameFunctionCount];
+extern const char* const KeyNames[KeyNameCount];
+extern const DefaultKeyRow DefaultKeyTable[GameFunctionCount];
+extern const char* const MouseButtonNames[MouseButtonCount];
+extern const char* const DefaultMouseButtons[MouseButtonCount];
+extern const char* const DefaultMouseButtonsClicked[MouseButtonCount];
+extern const char* const AnalogAxisNames[AnalogAxisCount];
+extern const char* const DefaultMouseAnalogAxes[MouseAxisCount];
+extern const char* const DefaultMouseDigitalAxes[MouseDirectionCount];
+extern const char* const RendererNames[RendererCount];
+extern const uint8_t RendererIds[RendererCount];
+extern const char* const ControllerTypeNames[ControllerTypeCount];
+extern const int32_t VoiceCounts[VoiceCountCount];
+extern const int32_t MixRates[MixRateCount];
+extern const ScreenResolution ScreenResolutions[ScreenResolutionCount];
+
+// Everything the tool edits, and the run state. The initialisers are the values at program
+// start, so `Config = ConfigState{}` returns the whole state to the start of a run (bindings
+// are not set until SetDefaultBindings).
+struct ConfigState {
+    int32_t ScreenMode = 1;
+    int32_t ScreenWidth = 640;
+    int32_t ScreenHeight = 480;
+    int32_t Renderer = 0;
+    int32_t FXDevice = 0;
+    int32_t MusicDevice = 0;
+    int32_t NumVoices = 8;
+    int32_t NumBits = 8;
+    int32_t NumChannels = 2;
+    int32_t MixRate = 22050;
+    int32_t ControllerType = 1;
+    int32_t MouseAiming = 0;
+    int32_t MouseAnalogScale[MouseAxisCount] = {65536, 65536};
+    int32_t MouseAnalogAxes[MouseAxisCount] = {0, 2};
+
+    KeyAssignment KeyAssignments[GameFunctionCount] = {};
+    MouseButtonAssignment MouseButtonAssignments[MouseButtonCount] = {};
+    const char* MouseDigitalAxes[MouseDirectionCount] = {};
+
+    uint8_t ConfigChanged = 0;
+    uint8_t LaunchGame = 0;
+    IniHandle ConfigHandle = -1;
+    void* AppInstance = nullptr;
+};
+
+extern ConfigState Config;
+
+// Selection states handed to the Select Key and Select Function dialogs by their callers.
+inline constexpr uint32_t MouseTargetButton = 0;
+inline constexpr uint32_t MouseTargetDigitalAxis = 0x80000000u;
+extern int32_t SelectedFunction;     // function row being bound, 0-52
+extern int32_t SelectingSecondary;   // 0: primary key, 1: secondary key
+extern uint32_t MouseTargetKind;     // MouseTargetButton or MouseTargetDigitalAxis
+extern int32_t MouseTargetIndex;     // button 0-5, or direction 0-3
+extern int32_t MouseTargetClicked;   // 1: the double-click slot of a button
+
+// Index 0-52 of the game function with that name (letter case ignored), -1 when none.
+int32_t FindGameFunction(const char* name);
+// The KeyNames text equal to name (letter case ignored), "" when none.
+const char* FindKeyName(const char* name);
+// Index 0-2 of the analog axis function with that name, -1 when none.
+int32_t FindAnalogAxis(const char* name);
+
+// Puts the built-in key, mouse-button and mouse-axis bindings into Config.
+void SetDefaultBindings();
+// Reads "zorbax.cfg" from the current folder into Config when the file exists.
+void LoadConfig();
+// Writes Config into the store and the store to "zorbax.cfg": 0 written, -1 not.
+int SaveConfig();

@@ -1,0 +1,4 @@
+// Placeholder until this dialog is built.
+#include "dialogs/dialogs.h"
+
+INT_PTR CALLBACK MainDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }

@@ -1,0 +1,106 @@
+// The settings file store: settings files held in memory as named sections of named entries,
+// read from text, decoded and encoded as typed values, and written back to files.
+//
+// Up to 20 stores live at once in a fixed table; callers name them by an IniHandle, the number
+// of a slot (-1: no store). Sections of a store and entries of a section are chained in the
+// order their names were first added; each chain ends at the node whose `next` is itself.
+// Names compare with ASCII letters folded (A-Z equal a-z), every other byte exactly; the letter
+// case kept is that of the first insertion. The store owns copies of every name and value.
+//
+// Failures: fatal conditions (a file that cannot be opened or read, memory exhausted) go
+// through FatalError and end the process with exit code 1. Malformed lines print a
+// line-numbered message on standard output and are skipped. Everything else is silent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using IniHandle = int32_t;
+
+struct IniEntry   { char* name; char* value; IniEntry* next; IniEntry* prev; };
+struct IniSection { char* name; IniEntry* entries; IniSection* next; IniSection* prev; };
+struct IniFile    { IniSection* sections; char name[128]; };   // may gain private index fields after these
+
+// ---- Store (sections, entries, enumeration) ----
+
+// New empty store named by the first 127 characters of name; -1 when all 20 slots are in use.
+IniHandle   IniCreate(const char* name);
+// Releases the store and frees its slot; a handle that names no store is ignored.
+void        IniFree(IniHandle handle);
+// The section with that name, or null.
+IniSection* IniFindSection(IniHandle handle, const char* name);
+// The section with that name, appended when missing; null for a bad handle or a null name.
+IniSection* IniAddSection(IniHandle handle, const char* name);
+// The entry of the section with that name, or null (also for a null section).
+IniEntry*   IniFindEntry(IniSection* section, const char* name);
+// Finds or appends section and entry, then replaces the entry's value with a copy of value.
+void        IniSetValue(IniHandle handle, const char* section, const char* entry, const char* value);
+// The public raw writer: stores value exactly as passed (as IniSetValue).
+void        IniWriteRaw(IniHandle handle, const char* section, const char* entry, const char* value);
+// Number of sections (0 for a bad handle).
+int         IniSectionCount(IniHandle handle);
+// Name of the section at position (clamped to the chain); "" for a bad handle or empty store.
+const char* IniSectionName(IniHandle handle, int position);
+// Number of entries of the section (0 when it is missing).
+int         IniEntryCount(IniHandle handle, const char* section);
+// Name of the entry at position (clamped); null for a bad handle or empty store, "" for a missing section.
+const char* IniEntryName(IniHandle handle, const char* section, int position);
+// The entry's raw value; null for a bad handle or empty store, "" for a missing section or entry.
+const char* IniRawValue(IniHandle handle, const char* section, const char* entry);
+// True when the entry exists.
+bool        IniHasEntry(IniHandle handle, const char* section, const char* entry);
+// True when the two names are equal with ASCII letters folded; the rule of every name lookup.
+bool        IniNamesEqual(const char* a, const char* b);
+
+// ---- Process-ending services ----
+
+// Prints the formatted message and two line feeds on standard output, then ends with exit code 1.
+[[noreturn]] void FatalError(const char* format, ...);
+// When set, FatalError also hands the formatted message (without the line feeds) to it before
+// ending, so that a windowed program can show it. Null by default.
+extern void (*FatalErrorReporter)(const char* message);
+// A block of size bytes; "Couldn't allocate %d bytes." through FatalError on failure.
+void*       SafeMalloc(size_t size);
+// Releases the block; "Tried to deallocate NULL pointer." through FatalError for null.
+void        SafeFree(void* block);
+
+// ---- Text parser and file loading ----
+
+// New store holding the file's sections and entries; -1 when no slot is free.
+// Does not return when the file cannot be opened or read.
+IniHandle   IniLoad(const char* path);
+// Parses length bytes of text into the store: 0 clean, -1 when a line was reported,
+// 1 for a null text or negative length.
+int         IniParse(IniHandle handle, const char* text, ptrdiff_t length);
+// Read-only descriptor, binary when textMode is 0; does not return when the file cannot be opened.
+int         FileOpenForRead(const char* path, int textMode);
+// Closes the descriptor; negative descriptors are ignored.
+void        FileClose(int descriptor);
+// 1 when the file can be opened for reading, 0 otherwise.
+int         FileExists(const char* path);
+// 1 when anything exists at the path, even a file that cannot be opened; 0 otherwise.
+int         FileIsPresent(const char* path);
+// Length of the open file in bytes; 0 for a negative descriptor.
+ptrdiff_t   FileLength(int descriptor);
+// Reads exactly count bytes with one read; does not return when fewer arrive.
+void        FileReadExact(int descriptor, void* buffer, ptrdiff_t count);
+
+// ---- Typed values and saving ----
+
+// Readers leave their destinations untouched when the entry is missing; texts longer than a
+// destination are cut to fit and always end with a zero byte.
+void IniReadText(IniHandle h, const char* section, const char* entry, char* dest, size_t destSize);
+void IniReadTextPair(IniHandle h, const char* section, const char* entry,
+                     char* first, size_t firstSize, char* second, size_t secondSize);
+// 0 for a clean number or a missing entry in a store with sections; 1 otherwise.
+int  IniReadInt(IniHandle h, const char* section, const char* entry, int32_t* target);
+void IniReadBool(IniHandle h, const char* section, const char* entry, int32_t* target);
+// Writers quote texts (escaping backslash and double quote) and store them with IniSetValue.
+void IniWriteText(IniHandle h, const char* section, const char* entry, const char* text);
+void IniWriteTextPair(IniHandle h, const char* section, const char* entry, const char* first, const char* second);
+void IniWriteInt(IniHandle h, const char* section, const char* entry, int32_t value, int hexadecimal);
+void IniWriteBool(IniHandle h, const char* section, const char* entry, int32_t value);
+void IniWriteFloat(IniHandle h, const char* section, const char* entry, double value);
+// Writes the whole store to path through a temporary file that replaces it in one step:
+// 0 when the file was written and is in place, -1 otherwise (the old file is then untouched).
+int  IniSave(IniHandle h, const char* path);
