@@ -33,8 +33,9 @@ test-native: native
 test-fuzz: fuzz-build
 	ctest --test-dir $(FUZZ) --output-on-failure
 
+# The Wine server and the virtual display are stopped afterwards, whatever the result.
 test-windows: windows
-	ctest --test-dir $(WINDOWS) --output-on-failure -j2
+	ctest --test-dir $(WINDOWS) --output-on-failure -j2; status=$$?; $(WINE_RUN) --stop; exit $$status
 
 test: test-native test-fuzz test-windows
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine: wine-run.sh --prefix DIR PROGRAM [ARGS...]
+# wine-run.sh --prefix DIR --stop ends the Wine server and the virtual display of that prefix.
 # Uses a private Wine prefix (made on first use), keeps Wine quiet and quick to start,
 # and starts a virtual X display when there is no DISPLAY. The program's exit code is passed on.
 set -u
@@ -8,6 +9,13 @@ prefix=""
 if [ "${1:-}" = "--prefix" ]; then prefix=$2; shift 2; fi
 [ -n "$prefix" ] || { echo "wine-run.sh: --prefix DIR is required" >&2; exit 2; }
 [ $# -ge 1 ] || { echo "wine-run.sh: no program given" >&2; exit 2; }
+
+if [ "$1" = "--stop" ]; then
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+  if [ -f "$prefix.xvfb-pid" ]; then kill "$(cat "$prefix.xvfb-pid")" 2>/dev/null || true; rm -f "$prefix.xvfb-pid"; fi
+  rm -f "$prefix.display"
+  exit 0
+fi
 
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
@@ -22,7 +30,8 @@ start_virtual_display() {
   fi
   export DISPLAY=":$number"
   if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
-    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    echo $! > "$prefix.xvfb-pid"
     for _ in $(seq 1 100); do
       xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break
       sleep 0.1
