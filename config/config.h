@@ -94,9 +94,15 @@ const char* FindKeyName(const char* name);
 // Index 0-2 of the analog axis function with that name, -1 when none.
 int32_t FindAnalogAxis(const char* name);
 
-// Puts the built-in key, mouse-button and mouse-axis bindings into Config.
+// Puts the built-in key, mouse-button and mouse-axis bindings into Config. Must run before
+// anything reads a binding (the bindings are null until then).
 void SetDefaultBindings();
-// Reads "zorbax.cfg" from the current folder into Config when the file exists.
+// Reads "zorbax.cfg" from the current folder into Config, applying each entry's default and
+// range rule, and keeps the loaded store under ConfigHandle. Nothing happens when no file is
+// there; a file that is there but cannot be opened or read ends the process through FatalError
+// (exit code 1), so that it is never replaced by the defaults. Text values longer than 63
+// bytes are cut to 63. Leaves ConfigChanged alone.
 void LoadConfig();
-// Writes Config into the store and the store to "zorbax.cfg": 0 written, -1 not.
+// Writes Config into the store (creating it with the game's first-save extras when none was
+// loaded) and the store to "zorbax.cfg": 0 written, -1 not (also when no store slot is free).
 int SaveConfig();

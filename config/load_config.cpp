@@ -1,1 +1,186 @@
-// (being written)
+// Reads "zorbax.cfg" into the configuration state, with the defaults and range rules of each
+// entry. The loaded store stays open under ConfigHandle so that a save writes the game's own
+// sections and entries back with the tool's.
+#include "config/config.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* ScreenSection = "Screen Setup";
+constexpr const char* SoundSection = "Sound Setup";
+constexpr const char* ControlsSection = "Controls";
+constexpr const char* KeySection = "KeyDefinitions";
+
+// Text values are read into buffers of this size; longer values are cut to 63 bytes.
+constexpr size_t TextBufferSize = 64;
+// First byte put into a buffer before a read: still there afterwards means the entry is missing.
+constexpr char AbsentMarker = static_cast<char>(0xFF);
+
+// A rule applied to a number just read.
+using NumberRule = int32_t (*)(int32_t value);
+
+// One number entry of the file, its setting, its default and its rule (null: none).
+struct NumberEntry {
+    const char* section;
+    const char* name;
+    int32_t ConfigState::*setting;
+    int32_t fallback;
+    NumberRule rule;
+};
+
+// 1 above 1, 0 below 0.
+int32_t ClampScreenMode(int32_t value) { return std::clamp(value, 0, 1); }
+// Renderer numbers outside 0-3 fall back to 0 (1 is kept, though no renderer has it).
+int32_t CheckRenderer(int32_t value) { return value < 0 || value > 3 ? 0 : value; }
+// Any negative device number means off.
+int32_t NegativeIsOff(int32_t value) { return value < 0 ? -1 : value; }
+// Only 8 and 16 bits are sample sizes.
+int32_t CheckNumBits(int32_t value) { return value == 8 || value == 16 ? value : 8; }
+// Mono (1) or stereo (2).
+int32_t ClampNumChannels(int32_t value) { return std::clamp(value, 1, 2); }
+// Controller rows have no upper bound; negative ones become 0.
+int32_t NotBelowZero(int32_t value) { return std::max(value, 0); }
+// Any positive aiming mode means momentary (1).
+int32_t PositiveIsOne(int32_t value) { return value > 0 ? 1 : 0; }
+
+// The number entries of the two setup sections, in reading order.
+constexpr NumberEntry SetupNumbers[] = {
+    {ScreenSection, "ScreenMode", &ConfigState::ScreenMode, 1, ClampScreenMode},
+    {ScreenSection, "ScreenWidth", &ConfigState::ScreenWidth, 640, nullptr},
+    {ScreenSection, "ScreenHeight", &ConfigState::ScreenHeight, 480, nullptr},
+    {ScreenSection, "Renderer", &ConfigState::Renderer, 0, CheckRenderer},
+    {SoundSection, "FXDevice", &ConfigState::FXDevice, 0, NegativeIsOff},
+    {SoundSection, "NumVoices", &ConfigState::NumVoices, 8, nullptr},
+    {SoundSection, "NumBits", &ConfigState::NumBits, 8, CheckNumBits},
+    {SoundSection, "NumChannels", &ConfigState::NumChannels, 2, ClampNumChannels},
+    {SoundSection, "MixRate", &ConfigState::MixRate, 22050, nullptr},
+    {SoundSection, "MusicDevice", &ConfigState::MusicDevice, 0, NegativeIsOff},
+};
+
+constexpr int32_t MouseScaleLimit = 262144;   // 4.0 in 16.16 fixed point
+
+// Presets the default, reads the entry over it and applies the rule.
+int32_t ReadNumber(const char* section, const char* name, int32_t fallback, NumberRule rule)
+{
+    int32_t value = fallback;
+    IniReadInt(Config.ConfigHandle, section, name, &value);
+    return rule ? rule(value) : value;
+}
+
+// Reads a text entry into buffer; 0 when the entry is missing (the marker byte survived).
+int ReadPresentText(const char* section, const char* name, char (&buffer)[TextBufferSize])
+{
+    buffer[0] = AbsentMarker;
+    IniReadText(Config.ConfigHandle, section, name, buffer, sizeof(buffer));
+    return buffer[0] != AbsentMarker;
+}
+
+// The GameFunctionNames text named by text, "" for anything else (the mouse rule).
+const char* GameFunctionText(const char* text)
+{
+    const int32_t function = FindGameFunction(text);
+    return function < 0 ? "" : GameFunctionNames[function];
+}
+
+// Rebinds slot to the function named by the Controls entry, when the entry is present.
+void ReadMouseBinding(const char* name, const char*& slot)
+{
+    char buffer[TextBufferSize];
+    if (ReadPresentText(ControlsSection, name, buffer))
+        slot = GameFunctionText(buffer);
+}
+
+void ReadSetupNumbers()
+{
+    for (const NumberEntry& entry : SetupNumbers)
+        Config.*entry.setting = ReadNumber(entry.section, entry.name, entry.fallback, entry.rule);
+}
+
+// Binds the keys of one KeyDefinitions entry; Show_Console takes a single key.
+void ReadKeyDefinition(const char* name, int32_t function)
+{
+    char first[TextBufferSize] = "";
+    char second[TextBufferSize] = "";
+    KeyAssignment& keys = Config.KeyAssignments[function];
+    if (function == ShowConsoleFunction) {
+        IniReadText(Config.ConfigHandle, KeySection, name, first, sizeof(first));
+        keys.primary = FindKeyName(first);
+        return;
+    }
+    IniReadTextPair(Config.ConfigHandle, KeySection, name, first, sizeof(first), second, sizeof(second));
+    keys.primary = FindKeyName(first);
+    keys.secondary = FindKeyName(second);
+}
+
+// Walks the KeyDefinitions entries in file order; names that are no game function are left alone.
+void ReadKeyDefinitions()
+{
+    const int count = IniEntryCount(Config.ConfigHandle, KeySection);
+    for (int position = 0; position < count; ++position) {
+        const char* name = IniEntryName(Config.ConfigHandle, KeySection, position);
+        const int32_t function = FindGameFunction(name);
+        if (function >= 0)
+            ReadKeyDefinition(name, function);
+    }
+}
+
+// Single bindings of all buttons, double-click bindings of buttons 0-3 only.
+void ReadMouseButtons()
+{
+    char name[TextBufferSize];
+    for (int button = 0; button < MouseButtonCount; ++button) {
+        std::snprintf(name, sizeof(name), "MouseButton%d", button);
+        ReadMouseBinding(name, Config.MouseButtonAssignments[button].single);
+        if (button >= ClickableMouseButtonCount)
+            continue;
+        std::snprintf(name, sizeof(name), "MouseButtonClicked%d", button);
+        ReadMouseBinding(name, Config.MouseButtonAssignments[button].clicked);
+    }
+}
+
+// Analog functions of the two axes (-1 for an unknown or empty name), then their scales.
+void ReadMouseAnalog()
+{
+    static constexpr const char* AxisEntries[MouseAxisCount] = {"MouseAnalogAxes0", "MouseAnalogAxes1"};
+    static constexpr const char* ScaleEntries[MouseAxisCount] = {"MouseAnalogScale0", "MouseAnalogScale1"};
+    char buffer[TextBufferSize];
+    for (int axis = 0; axis < MouseAxisCount; ++axis)
+        if (ReadPresentText(ControlsSection, AxisEntries[axis], buffer))
+            Config.MouseAnalogAxes[axis] = FindAnalogAxis(buffer);
+    for (int axis = 0; axis < MouseAxisCount; ++axis) {
+        const int32_t scale = ReadNumber(ControlsSection, ScaleEntries[axis], 65536, nullptr);
+        Config.MouseAnalogScale[axis] = std::clamp(scale, -MouseScaleLimit, MouseScaleLimit);
+    }
+}
+
+// Functions of the four mouse directions, entries MouseDigitalAxes<axis>_<direction>.
+void ReadMouseDigitalAxes()
+{
+    char name[TextBufferSize];
+    for (int slot = 0; slot < MouseDirectionCount; ++slot) {
+        std::snprintf(name, sizeof(name), "MouseDigitalAxes%d_%d", slot / 2, slot % 2);
+        ReadMouseBinding(name, Config.MouseDigitalAxes[slot]);
+    }
+}
+
+} // namespace
+
+void LoadConfig()
+{
+    // Only a missing file is skipped. One that is there but cannot be opened ends the run in
+    // IniLoad, rather than being replaced by the defaults on the next save.
+    if (!FileIsPresent(ConfigFileName))
+        return;
+    Config.ConfigHandle = IniLoad(ConfigFileName);
+    if (Config.ConfigHandle < 0)
+        return;
+    ReadSetupNumbers();
+    ReadKeyDefinitions();
+    Config.ControllerType = ReadNumber(ControlsSection, "ControllerType", 1, NotBelowZero);
+    ReadMouseButtons();
+    ReadMouseAnalog();
+    ReadMouseDigitalAxes();
+    Config.MouseAiming = ReadNumber(ControlsSection, "MouseAiming", 0, PositiveIsOne);
+}

@@ -1,1 +1,156 @@
-// (being written)
+// Writes the configuration state into the store and the store to "zorbax.cfg". Entries the
+// store already holds keep their place and get new values; missing ones are appended at the
+// end of their section, missing sections at the end of the file.
+#include "config/config.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* ScreenSection = "Screen Setup";
+constexpr const char* SoundSection = "Sound Setup";
+constexpr const char* ControlsSection = "Controls";
+constexpr const char* KeySection = "KeyDefinitions";
+
+// A setting of the game that the tool neither edits nor reads, written into a new store only.
+struct ExtraSetting {
+    const char* section;
+    const char* name;
+    int32_t value;
+};
+
+constexpr ExtraSetting FirstSaveExtras[] = {
+    {ScreenSection, "Shadows", 1},
+    {ScreenSection, "Detail", 1},
+    {ScreenSection, "Tilt", 1},
+    {ScreenSection, "Messages", 1},
+    {SoundSection, "FXVolume", 200},
+    {SoundSection, "MusicVolume", 200},
+    {SoundSection, "SoundToggle", 1},
+    {SoundSection, "VoiceToggle", 1},
+    {SoundSection, "AmbienceToggle", 1},
+    {SoundSection, "MusicToggle", 1},
+    {ControlsSection, "MouseSensitivity", 45056},
+};
+
+// A number setting of the tool and its entry, in writing order.
+struct NumberSetting {
+    const char* name;
+    int32_t ConfigState::*setting;
+};
+
+constexpr NumberSetting ScreenNumbers[] = {
+    {"ScreenMode", &ConfigState::ScreenMode},
+    {"ScreenWidth", &ConfigState::ScreenWidth},
+    {"ScreenHeight", &ConfigState::ScreenHeight},
+    {"Renderer", &ConfigState::Renderer},
+};
+
+constexpr NumberSetting SoundNumbers[] = {
+    {"FXDevice", &ConfigState::FXDevice},
+    {"NumVoices", &ConfigState::NumVoices},
+    {"NumBits", &ConfigState::NumBits},
+    {"NumChannels", &ConfigState::NumChannels},
+    {"MixRate", &ConfigState::MixRate},
+    {"MusicDevice", &ConfigState::MusicDevice},
+};
+
+// Writes a number in decimal.
+void WriteNumber(const char* section, const char* name, int32_t value)
+{
+    IniWriteInt(Config.ConfigHandle, section, name, value, 0);
+}
+
+// Creates the store of a first save, holding the game's extra settings; -1 when no slot is free.
+IniHandle CreateFirstSaveStore()
+{
+    const IniHandle handle = IniCreate(ConfigFileName);
+    if (handle < 0)
+        return handle;
+    for (const ExtraSetting& extra : FirstSaveExtras) {
+        IniAddSection(handle, extra.section);
+        IniWriteInt(handle, extra.section, extra.name, extra.value, 0);
+    }
+    return handle;
+}
+
+// The number settings of one setup section, in table order.
+template <size_t Count>
+void WriteNumbers(const char* section, const NumberSetting (&settings)[Count])
+{
+    IniAddSection(Config.ConfigHandle, section);
+    for (const NumberSetting& setting : settings)
+        WriteNumber(section, setting.name, Config.*setting.setting);
+}
+
+// Single binding of each button, each followed by its double-click binding for buttons 0-3.
+void WriteMouseButtons()
+{
+    char name[64];
+    for (int button = 0; button < MouseButtonCount; ++button) {
+        std::snprintf(name, sizeof(name), "MouseButton%d", button);
+        IniWriteText(Config.ConfigHandle, ControlsSection, name, Config.MouseButtonAssignments[button].single);
+        if (button >= ClickableMouseButtonCount)
+            continue;
+        std::snprintf(name, sizeof(name), "MouseButtonClicked%d", button);
+        IniWriteText(Config.ConfigHandle, ControlsSection, name, Config.MouseButtonAssignments[button].clicked);
+    }
+}
+
+// The AnalogAxisNames text of a row, "" for none.
+const char* AnalogAxisText(int32_t row)
+{
+    return row >= 0 && row < AnalogAxisCount ? AnalogAxisNames[row] : "";
+}
+
+// Analog functions of both axes, their scales, then the four direction bindings.
+void WriteMouseAxes()
+{
+    IniWriteText(Config.ConfigHandle, ControlsSection, "MouseAnalogAxes0", AnalogAxisText(Config.MouseAnalogAxes[0]));
+    IniWriteText(Config.ConfigHandle, ControlsSection, "MouseAnalogAxes1", AnalogAxisText(Config.MouseAnalogAxes[1]));
+    WriteNumber(ControlsSection, "MouseAnalogScale0", Config.MouseAnalogScale[0]);
+    WriteNumber(ControlsSection, "MouseAnalogScale1", Config.MouseAnalogScale[1]);
+    char name[64];
+    for (int slot = 0; slot < MouseDirectionCount; ++slot) {
+        std::snprintf(name, sizeof(name), "MouseDigitalAxes%d_%d", slot / 2, slot % 2);
+        IniWriteText(Config.ConfigHandle, ControlsSection, name, Config.MouseDigitalAxes[slot]);
+    }
+}
+
+void WriteControls()
+{
+    IniAddSection(Config.ConfigHandle, ControlsSection);
+    WriteNumber(ControlsSection, "ControllerType", Config.ControllerType);
+    WriteNumber(ControlsSection, "MouseAiming", Config.MouseAiming);
+    WriteMouseButtons();
+    WriteMouseAxes();
+}
+
+// One entry per game function in table order: a key pair, or Show_Console's single key.
+void WriteKeyDefinitions()
+{
+    IniAddSection(Config.ConfigHandle, KeySection);
+    for (int function = 0; function < GameFunctionCount; ++function) {
+        const KeyAssignment& keys = Config.KeyAssignments[function];
+        if (function == ShowConsoleFunction)
+            IniWriteText(Config.ConfigHandle, KeySection, GameFunctionNames[function], keys.primary);
+        else
+            IniWriteTextPair(Config.ConfigHandle, KeySection, GameFunctionNames[function], keys.primary, keys.secondary);
+    }
+}
+
+} // namespace
+
+int SaveConfig()
+{
+    if (Config.ConfigHandle < 0) {
+        Config.ConfigHandle = CreateFirstSaveStore();
+        if (Config.ConfigHandle < 0)
+            return -1;
+    }
+    WriteNumbers(ScreenSection, ScreenNumbers);
+    WriteNumbers(SoundSection, SoundNumbers);
+    WriteControls();
+    WriteKeyDefinitions();
+    return IniSave(Config.ConfigHandle, ConfigFileName);
+}
