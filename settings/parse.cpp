@@ -1,1 +1,191 @@
-// (being written)
+// The settings text parser: one pass over the bytes, storing each well-formed entry and
+// reporting each malformed line with its number on standard output.
+#include <cstdio>
+#include <string_view>
+
+#include "settings/settings.h"
+#include "settings/store_internal.h"
+
+namespace {
+
+// Where the parser stands between two bytes.
+enum class ParseState { BetweenItems, InSectionName, InEntryName, InValue };
+
+// No byte read yet.
+constexpr int NoByte = -1;
+
+// Working state of one parse; names and values are spans of the text itself.
+struct ParseWork {
+    const char* text;
+    ptrdiff_t length;
+    ptrdiff_t position;         // the next byte to read
+    StoreRecord* store;         // null: scan and report, store nothing
+    std::string_view section;   // the current section name
+    ptrdiff_t itemStart;        // where the section name, entry name or value being read began
+    std::string_view entryName; // the entry whose value is being read
+    long long line;
+    int result;
+    ParseState state;
+    int lastByte;               // the byte read last by a state, to pair LF with a CR before it
+};
+
+// True for the blanks of a settings text: space and tab.
+bool IsBlank(char byte)
+{
+    return byte == ' ' || byte == '\t';
+}
+
+// True for CR and LF.
+bool IsLineBreak(int byte)
+{
+    return byte == '\r' || byte == '\n';
+}
+
+// True for the ASCII letters that begin an entry name.
+bool IsAsciiLetter(int byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+// The span without its blanks at the front.
+std::string_view TrimFront(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+// The span without its blanks at the end.
+std::string_view TrimBack(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The bytes from itemStart up to the byte just read, which is excluded.
+std::string_view ItemSoFar(const ParseWork& work)
+{
+    return std::string_view(work.text + work.itemStart, static_cast<size_t>(work.position - 1 - work.itemStart));
+}
+
+// Moves past the bytes up to the next CR or LF, or to the end of the text, without reading them.
+void SkipToLineEnd(ParseWork& work)
+{
+    while (work.position < work.length && !IsLineBreak(work.text[work.position])) {
+        ++work.position;
+    }
+}
+
+// Prints a line-numbered message and marks the parse as unclean.
+void ReportLine(ParseWork& work, const char* message)
+{
+    std::printf(message, work.line);
+    work.result = -1;
+}
+
+// Stores the entry whose value ends before the current position.
+void StoreEntry(ParseWork& work, std::string_view value)
+{
+    if (work.store != nullptr) {
+        StoreValue(work.store, work.section, work.entryName, TrimBack(TrimFront(value)));
+    }
+}
+
+// A byte between lines and items: blanks, line breaks, comments, and the start of a header or entry.
+void ReadBetweenItems(ParseWork& work, int byte)
+{
+    if (byte == '\r' || (byte == '\n' && work.lastByte != '\r')) {
+        ++work.line;
+    } else if (byte == ';') {
+        SkipToLineEnd(work);
+    } else if (byte == '[') {
+        work.itemStart = work.position;
+        work.state = ParseState::InSectionName;
+    } else if (IsAsciiLetter(byte)) {
+        work.itemStart = work.position - 1;
+        work.state = ParseState::InEntryName;
+    } else if (byte != '\n' && !IsBlank(static_cast<char>(byte))) {
+        std::printf("Illegal character (ASCII %d) on line %lld.\n", byte, work.line);
+        work.result = -1;
+        SkipToLineEnd(work);
+    }
+}
+
+// A byte of a section header after its '['.
+void ReadSectionName(ParseWork& work, int byte)
+{
+    if (IsLineBreak(byte)) {
+        // The broken header is dropped; the section current before it stays current.
+        ReportLine(work, "Unexpected newline on line %lld.\n");
+        ++work.line;
+        work.state = ParseState::BetweenItems;
+    } else if (byte == ']') {
+        work.section = ItemSoFar(work);
+        SkipToLineEnd(work);
+        work.state = ParseState::BetweenItems;
+    }
+}
+
+// A byte of an entry name before its '='.
+void ReadEntryName(ParseWork& work, int byte)
+{
+    if (IsLineBreak(byte)) {
+        ReportLine(work, "Unexpected newline on line %lld.\n");
+        ++work.line;
+        work.state = ParseState::BetweenItems;
+    } else if (byte == ';') {
+        SkipToLineEnd(work);
+        ReportLine(work, "Unexpected comment on line %lld.\n");
+        ReportLine(work, "Unexpected newline on line %lld.\n");
+        work.state = ParseState::BetweenItems;
+    } else if (byte == '=') {
+        work.entryName = TrimBack(ItemSoFar(work));
+        work.itemStart = work.position;
+        work.state = ParseState::InValue;
+    }
+}
+
+// A byte of a value after its '='.
+void ReadValue(ParseWork& work, int byte)
+{
+    if (IsLineBreak(byte)) {
+        StoreEntry(work, ItemSoFar(work));
+        ++work.line;
+        work.state = ParseState::BetweenItems;
+    }
+}
+
+// Reads one byte in the current state.
+void ReadByte(ParseWork& work, int byte)
+{
+    switch (work.state) {
+    case ParseState::BetweenItems: ReadBetweenItems(work, byte); break;
+    case ParseState::InSectionName: ReadSectionName(work, byte); break;
+    case ParseState::InEntryName: ReadEntryName(work, byte); break;
+    case ParseState::InValue: ReadValue(work, byte); break;
+    }
+}
+
+}  // namespace
+
+int IniParse(IniHandle handle, const char* text, ptrdiff_t length)
+{
+    if (text == nullptr || length < 0) {
+        return 1;
+    }
+    ParseWork work{text, length, 0, FindStore(handle), std::string_view(), 0, std::string_view(),
+                   1, 0, ParseState::BetweenItems, NoByte};
+    while (work.position < work.length) {
+        int byte = static_cast<unsigned char>(work.text[work.position++]);
+        ReadByte(work, byte);
+        work.lastByte = byte;
+    }
+    // A last entry with no line break after it is kept; a cut-off header or entry name is dropped.
+    if (work.state == ParseState::InValue) {
+        StoreEntry(work, std::string_view(work.text + work.itemStart, static_cast<size_t>(work.length - work.itemStart)));
+    }
+    return work.result;
+}

@@ -1,0 +1,20 @@
+// Names of the settings store: comparison with ASCII letters folded, and an index from such
+// names to chain nodes so that finding a section or entry never walks its chain.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "settings/store_internal.h"
+
+// True when the two spans are equal with A-Z folded to a-z and every other byte exact.
+bool NamesEqualFolded(std::string_view a, std::string_view b);
+// Hash of the name with A-Z folded to a-z, so that equal names hash alike.
+uint64_t FoldedNameHash(std::string_view name);
+// The node indexed under a name equal to name, or null.
+void* NameIndexFind(const NameIndex& index, std::string_view name);
+// Indexes node under its name, which must not be indexed yet and must outlive the index.
+void NameIndexInsert(NameIndex& index, const char* name, void* node);
+// Releases the index's table and leaves it empty.
+void NameIndexRelease(NameIndex& index);
