@@ -1,0 +1,227 @@
+// Loading "zorbax.cfg" into the configuration state and saving it back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "config/config.h"
+#include "tests/config/test_folder.h"
+
+namespace {
+
+// The first-save file without the game's extras: what a save writes after loading an empty file.
+std::string WithoutFirstSaveExtras(const std::string& text)
+{
+    static constexpr const char* extras[] = {
+        "Shadows", "Detail", "Tilt", "Messages", "FXVolume", "MusicVolume", "SoundToggle",
+        "VoiceToggle", "AmbienceToggle", "MusicToggle", "MouseSensitivity",
+    };
+    std::string result;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start) + 1;
+        const std::string line = text.substr(start, end - start);
+        bool isExtra = false;
+        for (const char* extra : extras)
+            isExtra = isExtra || line.rfind(std::string(extra) + " = ", 0) == 0;
+        if (!isExtra)
+            result += line;
+        start = end;
+    }
+    return result;
+}
+
+// Loads the given file text into a fresh state.
+void LoadText(std::string_view text)
+{
+    WriteTestFile(ConfigFileName, text);
+    LoadConfig();
+}
+
+using ConfigFile = ConfigFileTest;
+
+TEST_F(ConfigFile, FirstSaveWithoutAFileWritesTheBuiltInFile)
+{
+    LoadConfig();
+    EXPECT_EQ(Config.ConfigHandle, -1);
+    EXPECT_FALSE(std::filesystem::exists(ConfigFileName));
+
+    EXPECT_EQ(SaveConfig(), 0);
+    EXPECT_EQ(ReadTestFile(ConfigFileName), WithPlatformLineEnds(ReadFixture("first_save.cfg")));
+}
+
+TEST_F(ConfigFile, SecondSaveReplacesValuesOnlyAndAddsNoExtras)
+{
+    ASSERT_EQ(SaveConfig(), 0);
+    const IniHandle firstStore = Config.ConfigHandle;
+    Config.ScreenWidth = 800;
+    ASSERT_EQ(SaveConfig(), 0);
+
+    std::string expected = ReadFixture("first_save.cfg");
+    expected.replace(expected.find("ScreenWidth = 640"), 17, "ScreenWidth = 800");
+    EXPECT_EQ(Config.ConfigHandle, firstStore);
+    EXPECT_EQ(ReadTestFile(ConfigFileName), WithPlatformLineEnds(expected));
+}
+
+TEST_F(ConfigFile, EmptyFileCountsAsLoaded)
+{
+    LoadText("");
+    EXPECT_GE(Config.ConfigHandle, 0);
+    ASSERT_EQ(SaveConfig(), 0);
+    EXPECT_EQ(ReadTestFile(ConfigFileName),
+              WithPlatformLineEnds(WithoutFirstSaveExtras(ReadFixture("first_save.cfg"))));
+}
+
+// Each number entry read on its own, with its default and range rule. The setting is spoiled
+// before every load, so each result comes from the load and not from an earlier case.
+TEST_F(ConfigFile, NumbersTakeTheirDefaultsAndRules)
+{
+    using Setting = int32_t& (*)(ConfigState&);
+    struct Case { const char* file; Setting setting; int32_t expected; };
+    const Setting screenMode = [](ConfigState& c) -> int32_t& { return c.ScreenMode; };
+    const Setting screenWidth = [](ConfigState& c) -> int32_t& { return c.ScreenWidth; };
+    const Setting renderer = [](ConfigState& c) -> int32_t& { return c.Renderer; };
+    const Setting fxDevice = [](ConfigState& c) -> int32_t& { return c.FXDevice; };
+    const Setting musicDevice = [](ConfigState& c) -> int32_t& { return c.MusicDevice; };
+    const Setting numVoices = [](ConfigState& c) -> int32_t& { return c.NumVoices; };
+    const Setting numBits = [](ConfigState& c) -> int32_t& { return c.NumBits; };
+    const Setting numChannels = [](ConfigState& c) -> int32_t& { return c.NumChannels; };
+    const Setting mixRate = [](ConfigState& c) -> int32_t& { return c.MixRate; };
+    const Setting controllerType = [](ConfigState& c) -> int32_t& { return c.ControllerType; };
+    const Setting mouseAiming = [](ConfigState& c) -> int32_t& { return c.MouseAiming; };
+    const Setting scaleX = [](ConfigState& c) -> int32_t& { return c.MouseAnalogScale[0]; };
+    const Setting scaleY = [](ConfigState& c) -> int32_t& { return c.MouseAnalogScale[1]; };
+    const Case cases[] = {
+        {"[Screen Setup]\nScreenMode = 5\n", screenMode, 1},
+        {"[Screen Setup]\nScreenMode = -3\n", screenMode, 0},
+        {"[Screen Setup]\nScreenMode = 0\n", screenMode, 0},
+        {"[Screen Setup]\nDetail = 0\n", screenMode, 1},
+        {"[Screen Setup]\nScreenWidth = -1\n", screenWidth, -1},
+        {"[Screen Setup]\nDetail = 0\n", screenWidth, 640},
+        {"[Screen Setup]\nRenderer = 1\n", renderer, 1},
+        {"[Screen Setup]\nRenderer = 3\n", renderer, 3},
+        {"[Screen Setup]\nRenderer = 4\n", renderer, 0},
+        {"[Screen Setup]\nRenderer = -1\n", renderer, 0},
+        {"[Sound Setup]\nFXDevice = -5\n", fxDevice, -1},
+        {"[Sound Setup]\nFXDevice = 3\n", fxDevice, 3},
+        {"[Sound Setup]\nMusicDevice = -2\n", musicDevice, -1},
+        {"[Sound Setup]\nMusicDevice = 2\n", musicDevice, 2},
+        {"[Sound Setup]\nNumVoices = 100\n", numVoices, 100},
+        {"[Sound Setup]\nNumBits = 12\n", numBits, 8},
+        {"[Sound Setup]\nNumBits = 16\n", numBits, 16},
+        {"[Sound Setup]\nNumChannels = 0\n", numChannels, 1},
+        {"[Sound Setup]\nNumChannels = 7\n", numChannels, 2},
+        {"[Sound Setup]\nNumChannels = 1\n", numChannels, 1},
+        {"[Sound Setup]\nMixRate = 44100\n", mixRate, 44100},
+        {"[Sound Setup]\nFXVolume = 9\n", mixRate, 22050},
+        {"[Controls]\nControllerType = 7\n", controllerType, 7},
+        {"[Controls]\nControllerType = -2\n", controllerType, 0},
+        {"[Controls]\nMouseAiming = 5\n", mouseAiming, 1},
+        {"[Controls]\nMouseAiming = -1\n", mouseAiming, 0},
+        {"[Controls]\nMouseAnalogScale0 = 262145\n", scaleX, 262144},
+        {"[Controls]\nMouseAnalogScale0 = -262145\n", scaleX, -262144},
+        {"[Controls]\nMouseAnalogScale1 = 0x10000\n", scaleY, 65536},
+        {"[Controls]\nMouseAnalogScale1 = 0x20\n", scaleY, 32},
+        {"[Controls]\nMouseSensitivity = 1\n", scaleY, 65536},
+    };
+    for (const Case& c : cases) {
+        c.setting(Config) = 999999;
+        LoadText(c.file);
+        EXPECT_EQ(c.setting(Config), c.expected) << c.file;
+        IniFree(Config.ConfigHandle);
+        Config.ConfigHandle = -1;
+    }
+}
+
+TEST_F(ConfigFile, HexadecimalNumberIsWrittenBackInDecimal)
+{
+    LoadText("[Controls]\nMouseAnalogScale1 = 0x10000\n");
+    ASSERT_EQ(SaveConfig(), 0);
+    EXPECT_NE(ReadTestFile(ConfigFileName).find(WithPlatformLineEnds("\nMouseAnalogScale1 = 65536\n")),
+              std::string::npos);
+}
+
+// The game's own entries and sections, comments aside, come back in their places; the tool's
+// entries replace values in place, missing ones are appended to their section, and the missing
+// section after the last one.
+TEST_F(ConfigFile, SaveKeepsTheGamesFileInPlace)
+{
+    LoadText(ReadFixture("game_file.cfg"));
+    ASSERT_GE(Config.ConfigHandle, 0);
+
+    EXPECT_EQ(Config.ScreenMode, 0);
+    EXPECT_EQ(Config.KeyAssignments[0].primary, FindKeyName("Up"));          // move_forward
+    EXPECT_STREQ(Config.KeyAssignments[0].secondary, "");                    // no such key
+    EXPECT_EQ(Config.KeyAssignments[3].secondary, FindKeyName("Kpad6"));     // "KPad6" read
+    EXPECT_STREQ(Config.KeyAssignments[5].primary, "F");                     // single text
+    EXPECT_STREQ(Config.KeyAssignments[5].secondary, "");
+    EXPECT_STREQ(Config.KeyAssignments[52].primary, "NumLck");               // "F1" ignored
+    EXPECT_STREQ(Config.KeyAssignments[9].secondary, "/");                   // no entry: built-in
+    EXPECT_EQ(Config.MouseButtonAssignments[0].single, GameFunctionNames[9]);  // "jump"
+    EXPECT_STREQ(Config.MouseButtonAssignments[2].single, "Move_Forward");   // no entry: built-in
+    EXPECT_STREQ(Config.MouseButtonAssignments[3].single, "");               // empty text clears
+    EXPECT_STREQ(Config.MouseButtonAssignments[4].clicked, "");              // never read
+    EXPECT_STREQ(Config.MouseButtonAssignments[5].clicked, "");
+    EXPECT_EQ(Config.MouseAnalogAxes[0], 0);
+    EXPECT_EQ(Config.MouseAnalogAxes[1], -1);
+    EXPECT_EQ(Config.ConfigChanged, 0);
+
+    ASSERT_EQ(SaveConfig(), 0);
+    EXPECT_EQ(ReadTestFile(ConfigFileName), WithPlatformLineEnds(ReadFixture("game_file_saved.cfg")));
+}
+
+TEST_F(ConfigFile, MouseNamesBindTheTablesText)
+{
+    LoadText("[Controls]\nMouseDigitalAxes0_1 = \"FIRE\"\nMouseDigitalAxes1_0 = \"Nothing\"\n"
+             "MouseButtonClicked1 = \"\"\nMouseAnalogAxes0 = \"Analog_Strafing\"\n");
+    EXPECT_EQ(Config.MouseDigitalAxes[1], GameFunctionNames[5]);
+    EXPECT_STREQ(Config.MouseDigitalAxes[2], "");
+    EXPECT_STREQ(Config.MouseButtonAssignments[1].clicked, "");
+    EXPECT_EQ(Config.MouseAnalogAxes[0], 1);
+}
+
+// Values longer than the 64-byte buffers are cut, never written past them (AddressSanitizer
+// checks the native build), and such texts name nothing.
+TEST_F(ConfigFile, LongTextValuesAreCutSafely)
+{
+    const std::string longText(300, 'F');
+    LoadText("[Controls]\nMouseButton0 = \"" + longText + "\"\nMouseAnalogAxes0 = " + longText +
+             "\n[KeyDefinitions]\nFire = \"" + longText + "\" \"" + longText + "\"\nShow_Console = " +
+             longText + "\n");
+    EXPECT_STREQ(Config.MouseButtonAssignments[0].single, "");
+    EXPECT_EQ(Config.MouseAnalogAxes[0], -1);
+    EXPECT_STREQ(Config.KeyAssignments[5].primary, "");
+    EXPECT_STREQ(Config.KeyAssignments[5].secondary, "");
+    EXPECT_STREQ(Config.KeyAssignments[52].primary, "");
+}
+
+// In the process that is about to end: shows the message on standard error, where the death
+// test looks for it, and removes that process's own test folder.
+void ReportOnStandardError(const char* message)
+{
+    std::fprintf(stderr, "%s", message);
+    RemoveCurrentTestFolder();
+}
+
+// A "zorbax.cfg" that is there but cannot be opened as a file ends the run at the load, so
+// the save that would replace it with the defaults never happens. The child process runs the
+// test again from the start, in a test folder of its own.
+TEST_F(ConfigFile, UnreadableExistingFileEndsTheRunAndIsKept)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::filesystem::create_directory(ConfigFileName);
+    std::filesystem::create_directory(std::string(ConfigFileName) + "/game");
+    EXPECT_EXIT(
+        {
+            FatalErrorReporter = ReportOnStandardError;
+            LoadConfig();
+            SaveConfig();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "Failed (opening|reading)");
+    EXPECT_TRUE(std::filesystem::is_directory(std::string(ConfigFileName) + "/game"));
+}
+
+} // namespace
