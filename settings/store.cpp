@@ -119,7 +119,9 @@ IniSection* FindSectionOfHandle(IniHandle handle, const char* name)
 char* CopyText(std::string_view text)
 {
     auto* copy = static_cast<char*>(SafeMalloc(text.size() + 1));
-    std::memcpy(copy, text.data(), text.size());
+    if (!text.empty()) {
+        std::memcpy(copy, text.data(), text.size());
+    }
     copy[text.size()] = '\0';
     return copy;
 }

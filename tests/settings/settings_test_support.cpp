@@ -1,0 +1,107 @@
+#include "tests/settings/settings_test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// This process's number, to keep scratch folders of parallel test runs apart.
+int ProcessNumber()
+{
+#ifdef _WIN32
+    return _getpid();
+#else
+    return getpid();
+#endif
+}
+
+// The text with every character that cannot stand in a file name replaced by '_'.
+std::string FileNameSafe(std::string text)
+{
+    for (char& byte : text) {
+        if (byte == '/' || byte == '\\' || byte == ':') {
+            byte = '_';
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string WithNativeLineEnds(const std::string& text)
+{
+    std::string result;
+    for (char byte : text) {
+        if (byte == '\n') {
+            result += NativeLineEnd;
+        } else {
+            result += byte;
+        }
+    }
+    return result;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return "<missing>";
+    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+IniHandle ParseQuietly(const std::string& text)
+{
+    IniHandle handle = IniCreate("parsed");
+    testing::internal::CaptureStdout();
+    IniParse(handle, text.data(), static_cast<ptrdiff_t>(text.size()));
+    testing::internal::GetCapturedStdout();
+    return handle;
+}
+
+void SettingsTest::TearDown()
+{
+    for (IniHandle handle = 0; handle < 20; ++handle) {
+        IniFree(handle);
+    }
+    if (!scratchFolder_.empty()) {
+        std::error_code ignored;
+        // Give back any permission a test took away, so that the folder can be removed.
+        for (const auto& item : fs::recursive_directory_iterator(scratchFolder_, ignored)) {
+            fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+        fs::permissions(scratchFolder_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(scratchFolder_, ignored);
+    }
+}
+
+std::string SettingsTest::ScratchPath(const std::string& name)
+{
+    if (scratchFolder_.empty()) {
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        fs::path folder = fs::temp_directory_path() /
+                          FileNameSafe("zorbax-settings-" + std::to_string(ProcessNumber()) + "-" +
+                                       test->test_suite_name() + "-" + test->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        scratchFolder_ = folder.string();
+    }
+    return (fs::path(scratchFolder_) / name).string();
+}

@@ -1,0 +1,36 @@
+// Shared helpers of the settings store tests: a fixture that releases every store and owns a
+// scratch folder, and small file helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings/settings.h"
+
+// The line end that a text-mode write produces on this platform.
+#ifdef _WIN32
+inline constexpr const char* NativeLineEnd = "\r\n";
+#else
+inline constexpr const char* NativeLineEnd = "\n";
+#endif
+
+// The text with every "\n" turned into the platform's text-mode line end.
+std::string WithNativeLineEnds(const std::string& text);
+// The file's bytes as stored (binary read); "<missing>" when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+// Writes the bytes exactly as given (binary write).
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+// A store filled by parsing text; the parser's messages are swallowed.
+IniHandle ParseQuietly(const std::string& text);
+
+// Frees every store slot after each test, and gives each test its own scratch folder.
+class SettingsTest : public testing::Test {
+protected:
+    void TearDown() override;
+    // Path of name inside this test's scratch folder (created on first use).
+    std::string ScratchPath(const std::string& name);
+
+private:
+    std::string scratchFolder_;
+};
