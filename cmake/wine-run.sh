@@ -30,7 +30,8 @@ start_virtual_display() {
   fi
   export DISPLAY=":$number"
   if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
-    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    # 9>&-: the display must not hold the prefix lock, or the next program would wait forever.
+    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
     echo $! > "$prefix.xvfb-pid"
     for _ in $(seq 1 100); do
       xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break
