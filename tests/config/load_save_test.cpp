@@ -220,7 +220,7 @@ TEST_F(ConfigFile, UnreadableExistingFileEndsTheRunAndIsKept)
             SaveConfig();
             std::exit(0);
         },
-        ::testing::ExitedWithCode(1), "Failed (opening|reading)");
+        ::testing::ExitedWithCode(1), "Failed opening zorbax.cfg for reading");
     EXPECT_TRUE(std::filesystem::is_directory(std::string(ConfigFileName) + "/game"));
 }
 

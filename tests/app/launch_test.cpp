@@ -1,0 +1,132 @@
+// The game start after "Save and Run Zorbax" and the fatal-error box, under Wine with a real
+// stand-in game and real message boxes answered as a player would.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "app/app.h"
+#include "tests/app/message_box_answer.h"
+
+namespace {
+
+constexpr const char* RecordFile = "zorbax-started.txt";
+
+// Runs each test in a fresh temporary folder, the current folder of the tool and the game.
+class LaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        previousFolder = std::filesystem::current_path();
+        folder = std::filesystem::temp_directory_path() /
+                 ("zorbax-app-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(previousFolder);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::filesystem::path previousFolder;
+    std::filesystem::path folder;
+};
+
+// The current folder as the system writes it.
+std::string CurrentFolder()
+{
+    char folder[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof(folder), folder);
+    return folder;
+}
+
+// Waits up to 15 s for the stand-in game's record and returns it ("" when it never came).
+std::string WaitForRecord()
+{
+    for (int tick = 0; tick < 300; ++tick) {
+        std::ifstream file(RecordFile, std::ios::binary);
+        if (file) {
+            std::ostringstream text;
+            text << file.rdbuf();
+            return text.str();
+        }
+        Sleep(50);
+    }
+    return "";
+}
+
+TEST_F(LaunchTest, StartsTheGameWithNoArgumentsInTheToolsFolderWithoutWaiting)
+{
+    ASSERT_TRUE(CopyFileA(ZORBAX_STAND_IN_GAME, "zorbax.exe", FALSE));
+    std::ofstream("zorbax-hold").close();   // keeps the game running until the test lets go
+
+    EXPECT_EQ(StartGame(), 0);
+    EXPECT_FALSE(std::filesystem::exists(RecordFile)) << "the tool waited for the game";
+
+    std::filesystem::remove("zorbax-hold");
+    const std::string record = WaitForRecord();
+    EXPECT_NE(record.find("\narguments: 0\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("\nfolder: " + CurrentFolder() + "\n"), std::string::npos) << record;
+}
+
+TEST_F(LaunchTest, MissingGameShowsTheFailureBoxAndGivesOne)
+{
+    auto answer = std::async(std::launch::async, AnswerMessageBox, "Failure starting game");
+    EXPECT_EQ(StartGame(), 1);
+    const AnsweredBox box = answer.get();
+    ASSERT_TRUE(box.found);
+    EXPECT_EQ(box.text, "Failed starting VORNIX.EXE.");
+    EXPECT_TRUE(box.showsErrorIcon);
+}
+
+TEST_F(LaunchTest, FatalErrorIsShownInAnErrorBox)
+{
+    auto answer = std::async(std::launch::async, AnswerMessageBox, "Zorbax Setup");
+    ShowFatalError("Failed reading 12 bytes.\n");
+    const AnsweredBox box = answer.get();
+    ASSERT_TRUE(box.found);
+    EXPECT_EQ(box.text.find("Failed reading 12 bytes."), 0u) << box.text;
+    EXPECT_TRUE(box.showsErrorIcon);
+}
+
+// The whole program: a "zorbax.cfg" that cannot be read ends setup.exe at the load with the
+// store's message in a box and exit code 1, whatever arguments it was given, and the file
+// stays as it was. (Icon handles belong to their process, so the icon is checked in-process
+// by the test above.)
+TEST_F(LaunchTest, SetupShowsAFatalLoadErrorAndEndsWithOne)
+{
+    std::filesystem::create_directories("zorbax.cfg/game");
+    std::string commandLine = std::string("\"") + ZORBAX_SETUP_PROGRAM + "\" /reset --config other.cfg";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(ZORBAX_SETUP_PROGRAM, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process));
+
+    const AnsweredBox box = AnswerMessageBox("Zorbax Setup");
+    const DWORD waited = WaitForSingleObject(process.hProcess, 15000);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    if (waited != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    ASSERT_TRUE(box.found);
+    EXPECT_EQ(box.text.find("Failed opening zorbax.cfg for reading."), 0u) << box.text;
+    EXPECT_EQ(waited, WAIT_OBJECT_0);
+    EXPECT_EQ(exitCode, 1u);
+    EXPECT_TRUE(std::filesystem::is_directory("zorbax.cfg/game"));
+}
+
+} // namespace
