@@ -47,6 +47,13 @@ start_virtual_display() {
     wineboot -i >/dev/null 2>&1
     wineserver -w
   fi
+  # Windows open in Wine's virtual desktop: they get frames and captions without a window
+  # manager, and showing or ending a dialog does not wait for one (about 2 s each without).
+  if [ ! -f "$prefix/.virtual-desktop" ]; then
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Zorbax /f >/dev/null 2>&1 9>&-
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Zorbax /d 1280x1024 /f >/dev/null 2>&1 9>&-
+    touch "$prefix/.virtual-desktop"
+  fi
   echo "${DISPLAY}" > "$prefix.display"
 } 9>"$prefix.lock"
 export DISPLAY=$(cat "$prefix.display")
