@@ -248,7 +248,16 @@ static void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD)
         EndFrontWindow();
         return;
     }
-    if (Script.next >= Script.steps->size()) return;
+    if (Script.next >= Script.steps->size()) {
+        // Every step is done: whatever is still open after the timeout was not expected.
+        if (GetTickCount() - Script.waitingSince > StepTimeoutMs) {
+            HWND front = FrontWindow(nullptr);
+            ADD_FAILURE() << "all steps done, but still open: \""
+                          << (front ? WindowText(front) : std::string("nothing")) << "\"";
+            Script.aborting = true;
+        }
+        return;
+    }
     const UserStep& step = (*Script.steps)[Script.next];
     HWND window = FrontWindow(step.window.c_str());
     if (window == nullptr) {

@@ -25,8 +25,9 @@
 //   AnswerMessage checks a message box's text (and icon) and clicks one of its buttons.
 // An action on a control that is missing, hidden or disabled fails the test and is skipped.
 //
-// When a step times out the test fails, and the harness ends every modal window left (from the
-// front) so that the program under test returns; the steps not done are reported.
+// When a step times out, or a window is still open StepTimeoutMs after the last step, the test
+// fails and the harness ends every modal window left (from the front) so that the program
+// under test returns; the steps not done are reported.
 #pragma once
 
 #include <windows.h>

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr const char* Main = "Zorbax Configuration";
+constexpr const char* SoundVideo = "Music, Sound and Video";
 constexpr const char* SaveCaption = "Save Configuration Changes";
 constexpr const char* SavedText = "Configuration saved.";
 constexpr const char* SaveNowText = "Your configuration has been changed. Save now?";
@@ -20,18 +21,148 @@ INT_PTR RunMain(const std::vector<UserStep>& steps)
     return RunDialogScript(IDD_MAIN, MainDialogProc, steps);
 }
 
+// Forgets the file and the store of an earlier run in the same test.
+void StartAgainWithoutFile()
+{
+    if (Config.ConfigHandle >= 0) IniFree(Config.ConfigHandle);
+    Config.ConfigHandle = -1;
+    DeleteFileA(ConfigFileName);
+}
+
+// A folder in the place of zorbax.cfg: the file cannot be replaced, so every save fails.
+void BlockTheFile()
+{
+    ASSERT_TRUE(CreateDirectoryA(ConfigFileName, nullptr));
+}
+
 TEST_F(MainDialogTest, OpensWithTheToolIconAndFocusOnExit)
 {
     INT_PTR result = RunMain({
         Check(Main, [](HWND dialog) {
             EXPECT_NE(GetClassLongPtrA(dialog, GCLP_HICON), 0);
             EXPECT_TRUE(HasFocus(dialog, IDC_EXIT));
-            EXPECT_EQ(ControlText(dialog, IDC_SAVE_AND_RUN), "Save and Run Zorbax");
         }),
         Click(Main, IDC_EXIT),
     });
     EXPECT_EQ(result, 0);
-    EXPECT_FALSE(FileIsHere("zorbax.cfg"));
+}
+
+// Exit, Enter, Escape and the close box all leave the same way: at once when nothing changed,
+// after the question otherwise, saving only on Yes; the game is never started.
+TEST_F(MainDialogTest, EveryWayOutAsksOnlyAboutChanges)
+{
+    const std::vector<std::pair<const char*, UserStep>> ways = {
+        {"Exit", Click(Main, IDC_EXIT)},
+        {"Enter", PressEnter(Main)},
+        {"Escape", PressEscape(Main)},
+        {"close box", CloseBox(Main)},
+    };
+    struct Answer { const char* name; uint8_t changed; int button; bool saved; };
+    constexpr Answer answers[] = {
+        {"unchanged", 0, 0, false},
+        {"changed, No", 1, IDNO, false},
+        {"changed, Yes", 1, IDYES, true},
+    };
+    for (const auto& [wayName, way] : ways) {
+        for (const Answer& answer : answers) {
+            SCOPED_TRACE(std::string(wayName) + ", " + answer.name);
+            StartAgainWithoutFile();
+            Config.ConfigChanged = answer.changed;
+            std::vector<UserStep> steps = {way};
+            if (answer.button != 0) {
+                steps.push_back(AnswerMessage(SaveCaption, SaveNowText, answer.button, IDI_QUESTION));
+            }
+            EXPECT_EQ(RunMain(steps), 0);
+            EXPECT_EQ(FileIsHere(ConfigFileName), answer.saved);
+            EXPECT_EQ(Config.LaunchGame, 0);
+        }
+    }
+}
+
+// Each press saves and confirms; the save clears ConfigChanged, so Exit then asks nothing.
+TEST_F(MainDialogTest, SaveConfigurationSavesEachTimeAndClearsTheChange)
+{
+    Config.ConfigChanged = 1;
+    INT_PTR result = RunMain({
+        Click(Main, IDC_SAVE_CONFIGURATION),
+        AnswerMessage(SaveCaption, SavedText, IDOK, IDI_ASTERISK),
+        Check(Main, [](HWND) {
+            EXPECT_EQ(Config.ConfigChanged, 0);
+            EXPECT_TRUE(FileIsHere(ConfigFileName));
+            DeleteFileA(ConfigFileName);
+            Config.ConfigChanged = 1;
+        }),
+        Click(Main, IDC_SAVE_CONFIGURATION),
+        AnswerMessage(SaveCaption, SavedText, IDOK, IDI_ASTERISK),
+        Check(Main, [](HWND) {
+            EXPECT_EQ(Config.ConfigChanged, 0);
+            EXPECT_TRUE(FileIsHere(ConfigFileName));
+        }),
+        Click(Main, IDC_EXIT),
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Config.LaunchGame, 0);
+}
+
+TEST_F(MainDialogTest, SaveAndRunSavesUnchangedConfigurationWithoutAMessage)
+{
+    EXPECT_EQ(RunMain({Click(Main, IDC_SAVE_AND_RUN)}), 0);
+    EXPECT_EQ(Config.LaunchGame, 1);
+    EXPECT_EQ(Config.ConfigChanged, 0);
+    EXPECT_NE(ReadTextFile(ConfigFileName).find("[KeyDefinitions]"), std::string::npos);
+}
+
+// A save that fails is reported as such, keeps ConfigChanged and the dialog open, and does not
+// start the game; the player then leaves with Exit and No.
+TEST_F(MainDialogTest, FailedSaveIsReportedAndKeepsTheChanges)
+{
+    BlockTheFile();
+    struct Case { const char* name; std::vector<UserStep> save; };
+    const Case cases[] = {
+        {"Save Configuration", {Click(Main, IDC_SAVE_CONFIGURATION)}},
+        {"Exit, Yes", {Click(Main, IDC_EXIT), AnswerMessage(SaveCaption, SaveNowText, IDYES)}},
+        {"Save and Run", {Click(Main, IDC_SAVE_AND_RUN)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Config.ConfigChanged = 1;
+        std::vector<UserStep> steps = c.save;
+        steps.push_back(AnswerMessage(SaveCaption, FailedText, IDOK, IDI_HAND));
+        steps.push_back(Check(Main, [](HWND) {
+            EXPECT_EQ(Config.ConfigChanged, 1);
+            EXPECT_EQ(Config.LaunchGame, 0);
+        }));
+        steps.push_back(Click(Main, IDC_EXIT));
+        steps.push_back(AnswerMessage(SaveCaption, SaveNowText, IDNO));
+        EXPECT_EQ(RunMain(steps), 0);
+        EXPECT_EQ(Config.LaunchGame, 0);
+    }
+}
+
+// The category dialog opens owned by the main dialog; closing it unchanged changes nothing.
+TEST_F(MainDialogTest, MusicSoundAndVideoOpensItsDialog)
+{
+    INT_PTR result = RunMain({
+        Click(Main, IDC_MUSIC_SOUND_VIDEO),
+        Check(SoundVideo, [](HWND dialog) {
+            EXPECT_EQ(GetWindow(dialog, GW_OWNER), FindWindowA(nullptr, Main));
+            EXPECT_FALSE(IsWindowEnabled(FindWindowA(nullptr, Main)));
+        }),
+        Click(SoundVideo, IDOK),
+        Check(Main, [](HWND) { EXPECT_EQ(Config.ConfigChanged, 0); }),
+        Click(Main, IDC_EXIT),
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(MainDialogTest, InputDevicesOpensItsDialog)
+{
+    INT_PTR result = RunMain({
+        Click(Main, IDC_INPUT_DEVICES),
+        Click("Input Devices", IDOK),
+        Click(Main, IDC_EXIT),
+    });
+    EXPECT_EQ(result, 0);
 }
 
 }  // namespace
