@@ -89,15 +89,16 @@ std::string SelectedRowText(HWND dialog, int control);            // "" for no s
 // hold the templates) and the system's MIDI devices; TearDown releases the store, leaves and
 // removes the folder.
 class DialogTest : public testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // Path of the stand-in game program, copied here as "zorbax.exe".
+public:
+    // Copies the stand-in game program here as "zorbax.exe".
     static void CopyGameHere();
     static void WriteTextFile(const char* name, const std::string& text);
     static std::string ReadTextFile(const char* name);   // "" when missing
     static bool FileIsHere(const char* name);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
     std::string folder;     // the temporary folder, current during the test
     std::string previous;   // the folder current before the test
