@@ -182,6 +182,25 @@ TEST_F(ConfigFile, MouseNamesBindTheTablesText)
     EXPECT_EQ(Config.MouseAnalogAxes[0], 1);
 }
 
+// The backslash key and the grave accent survive a save and a load in every slot form.
+TEST_F(ConfigFile, SpecialKeyNamesSurviveASaveAndALoad)
+{
+    Config.KeyAssignments[5] = {FindKeyName("\\"), FindKeyName("\\")};
+    Config.KeyAssignments[6] = {FindKeyName("`"), FindKeyName("\\")};
+    Config.KeyAssignments[52].primary = FindKeyName("\\");
+    ASSERT_EQ(SaveConfig(), 0);
+    IniFree(Config.ConfigHandle);
+    Config = ConfigState{};
+    SetDefaultBindings();
+
+    LoadConfig();
+    EXPECT_STREQ(Config.KeyAssignments[5].primary, "\\");
+    EXPECT_STREQ(Config.KeyAssignments[5].secondary, "\\");
+    EXPECT_STREQ(Config.KeyAssignments[6].primary, "`");
+    EXPECT_STREQ(Config.KeyAssignments[6].secondary, "\\");
+    EXPECT_STREQ(Config.KeyAssignments[52].primary, "\\");
+}
+
 // Values longer than the 64-byte buffers are cut, never written past them (AddressSanitizer
 // checks the native build), and such texts name nothing.
 TEST_F(ConfigFile, LongTextValuesAreCutSafely)
