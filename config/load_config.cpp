@@ -2,19 +2,13 @@
 // entry. The loaded store stays open under ConfigHandle so that a save writes the game's own
 // sections and entries back with the tool's.
 #include "config/config.h"
+#include "config/config_sections.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr const char* ScreenSection = "Screen Setup";
-constexpr const char* SoundSection = "Sound Setup";
-constexpr const char* ControlsSection = "Controls";
-constexpr const char* KeySection = "KeyDefinitions";
-
-// Text values are read into buffers of this size; longer values are cut to 63 bytes.
-constexpr size_t TextBufferSize = 64;
 // First byte put into a buffer before a read: still there afterwards means the entry is missing.
 constexpr char AbsentMarker = static_cast<char>(0xFF);
 

@@ -2,15 +2,11 @@
 // store already holds keep their place and get new values; missing ones are appended at the
 // end of their section, missing sections at the end of the file.
 #include "config/config.h"
+#include "config/config_sections.h"
 
 #include <cstdio>
 
 namespace {
-
-constexpr const char* ScreenSection = "Screen Setup";
-constexpr const char* SoundSection = "Sound Setup";
-constexpr const char* ControlsSection = "Controls";
-constexpr const char* KeySection = "KeyDefinitions";
 
 // A setting of the game that the tool neither edits nor reads, written into a new store only.
 struct ExtraSetting {
@@ -86,7 +82,7 @@ void WriteNumbers(const char* section, const NumberSetting (&settings)[Count])
 // Single binding of each button, each followed by its double-click binding for buttons 0-3.
 void WriteMouseButtons()
 {
-    char name[64];
+    char name[TextBufferSize];
     for (int button = 0; button < MouseButtonCount; ++button) {
         std::snprintf(name, sizeof(name), "MouseButton%d", button);
         IniWriteText(Config.ConfigHandle, ControlsSection, name, Config.MouseButtonAssignments[button].single);
@@ -110,7 +106,7 @@ void WriteMouseAxes()
     IniWriteText(Config.ConfigHandle, ControlsSection, "MouseAnalogAxes1", AnalogAxisText(Config.MouseAnalogAxes[1]));
     WriteNumber(ControlsSection, "MouseAnalogScale0", Config.MouseAnalogScale[0]);
     WriteNumber(ControlsSection, "MouseAnalogScale1", Config.MouseAnalogScale[1]);
-    char name[64];
+    char name[TextBufferSize];
     for (int slot = 0; slot < MouseDirectionCount; ++slot) {
         std::snprintf(name, sizeof(name), "MouseDigitalAxes%d_%d", slot / 2, slot % 2);
         IniWriteText(Config.ConfigHandle, ControlsSection, name, Config.MouseDigitalAxes[slot]);
