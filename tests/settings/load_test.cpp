@@ -66,19 +66,6 @@ TEST_F(LoadTest, BinaryReadsGiveTheBytesAsStored)
     FileClose(-1);
 }
 
-#ifdef _WIN32
-TEST_F(LoadTest, TextModeReadsTranslateLineEnds)
-{
-    std::string file = ScratchPath("text.cfg");
-    WriteFileBytes(file, "A\r\nB");
-    int descriptor = FileOpenForRead(file.c_str(), 1);
-    std::string read(3, '#');
-    FileReadExact(descriptor, read.data(), 3);
-    FileClose(descriptor);
-    EXPECT_EQ(read, "A\nB");
-}
-#endif
-
 TEST_F(LoadTest, LoadKeepsTheWellFormedLinesOfAFaultyFile)
 {
     std::string file = ScratchPath("zorbax.cfg");

@@ -4,9 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#ifdef _WIN32
-#include <process.h>
-#else
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -14,13 +12,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// This process's number, to keep scratch folders of parallel test runs apart.
-int ProcessNumber()
+// What keeps the scratch folders of test programs running at once apart. Natively they share
+// one temporary folder, so the process number goes in. Under Windows each build has its own
+// temporary folder, and a death test's child is a fresh process that runs the test again and
+// must find the same folder as its parent, so nothing goes in.
+std::string RunMark()
 {
 #ifdef _WIN32
-    return _getpid();
+    return "";
 #else
-    return getpid();
+    return std::to_string(getpid()) + "-";
 #endif
 }
 
@@ -97,8 +98,7 @@ std::string SettingsTest::ScratchPath(const std::string& name)
     if (scratchFolder_.empty()) {
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
         fs::path folder = fs::temp_directory_path() /
-                          FileNameSafe("zorbax-settings-" + std::to_string(ProcessNumber()) + "-" +
-                                       test->test_suite_name() + "-" + test->name());
+                          FileNameSafe("zorbax-settings-" + RunMark() + test->test_suite_name() + "-" + test->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         scratchFolder_ = folder.string();
