@@ -1,0 +1,75 @@
+// Feeds arbitrary bytes to the settings parser, then walks the store it built and decodes every
+// value through the bounded readers; a quoted text written back must read back unchanged.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "settings/settings.h"
+
+namespace {
+
+// Stops the run when a property of the store does not hold.
+void Require(bool holds)
+{
+    if (!holds) {
+        __builtin_trap();
+    }
+}
+
+// Decodes the entry's value in every typed way into small destinations.
+void ReadEveryWay(IniHandle handle, const char* section, const char* entry)
+{
+    char text[8];
+    char first[4];
+    char second[5];
+    int32_t number = 0;
+    int32_t truth = 0;
+    IniReadText(handle, section, entry, text, sizeof(text));
+    Require(std::memchr(text, '\0', sizeof(text)) != nullptr);
+    IniReadTextPair(handle, section, entry, first, sizeof(first), second, sizeof(second));
+    IniReadInt(handle, section, entry, &number);
+    IniReadBool(handle, section, entry, &truth);
+}
+
+// Writes value as a quoted text into the scratch store and checks that it reads back as itself.
+void CheckRoundTrip(IniHandle scratch, const char* value)
+{
+    IniWriteText(scratch, "S", "E", value);
+    std::string back(std::strlen(value) + 1, '#');
+    IniReadText(scratch, "S", "E", back.data(), back.size());
+    Require(std::strcmp(back.c_str(), value) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The parser reports every malformed line; the messages would only slow the run down.
+    Require(std::freopen("/dev/null", "w", stdout) != nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    IniHandle handle = IniCreate("fuzz");
+    IniHandle scratch = IniCreate("scratch");
+    int result = IniParse(handle, reinterpret_cast<const char*>(data), static_cast<ptrdiff_t>(size));
+    Require(result == 0 || result == -1);
+    int sections = IniSectionCount(handle);
+    for (int s = 0; s < sections; ++s) {
+        const char* section = IniSectionName(handle, s);
+        Require(IniFindSection(handle, section) != nullptr);
+        int entries = IniEntryCount(handle, section);
+        Require(entries > 0);  // a parsed section always holds an entry
+        for (int e = 0; e < entries; ++e) {
+            const char* entry = IniEntryName(handle, section, e);
+            Require(IniHasEntry(handle, section, entry));
+            ReadEveryWay(handle, section, entry);
+            CheckRoundTrip(scratch, IniRawValue(handle, section, entry));
+        }
+    }
+    IniFree(scratch);
+    IniFree(handle);
+    return 0;
+}
