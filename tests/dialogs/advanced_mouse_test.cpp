@@ -1,6 +1,7 @@
 // The Advanced Mouse Options dialog: scales between track bar and state, the label format,
 // track bar movements with every scroll code, aiming mode, analog functions, the four
-// direction buttons, and the refill after a Set only.
+// direction buttons, and the refill after a Set only. Track bars are moved by keys on the focused
+// track bar and by dragging the thumb with the mouse.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,6 +34,42 @@ UserStep Report(int trackBar, int position, int code)
         HWND bar = GetDlgItem(dialog, trackBar);
         SendMessageA(bar, TBM_SETPOS, TRUE, position);
         SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(position)), reinterpret_cast<LPARAM>(bar));
+    });
+}
+
+// The point in a track bar's client area where its thumb stands at position.
+LPARAM ThumbPoint(HWND bar, int position)
+{
+    RECT channel{}, thumb{};
+    SendMessageA(bar, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    SendMessageA(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const int thumbWidth = thumb.right - thumb.left;
+    const int travel = channel.right - channel.left - thumbWidth;
+    const int x = channel.left + thumbWidth / 2 + (position + 40) * travel / 80;
+    return MAKELPARAM(x, (thumb.top + thumb.bottom) / 2);
+}
+
+// Mouse steps on a track bar's thumb: press it where it stands, move it to a position
+// (the button held), let it go.
+UserStep PressThumb(int trackBar)
+{
+    return Check(Advanced, [=](HWND dialog) {
+        HWND bar = GetDlgItem(dialog, trackBar);
+        PostMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, ThumbPoint(bar, TrackBarPosition(dialog, trackBar)));
+    });
+}
+UserStep MoveThumb(int trackBar, int position)
+{
+    return Check(Advanced, [=](HWND dialog) {
+        HWND bar = GetDlgItem(dialog, trackBar);
+        PostMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, ThumbPoint(bar, position));
+    });
+}
+UserStep ReleaseThumb(int trackBar)
+{
+    return Check(Advanced, [=](HWND dialog) {
+        HWND bar = GetDlgItem(dialog, trackBar);
+        PostMessageA(bar, WM_LBUTTONUP, 0, ThumbPoint(bar, TrackBarPosition(dialog, trackBar)));
     });
 }
 
@@ -99,10 +136,26 @@ TEST_F(AdvancedMouseTest, KeysOnTheTrackBarStoreEachStep)
     EXPECT_EQ(Config.ConfigChanged, 1);
 }
 
+TEST_F(AdvancedMouseTest, DraggingTheThumbStoresEachPosition)
+{
+    RunAdvanced({
+        PressThumb(IDC_Y_SCALE),
+        MoveThumb(IDC_Y_SCALE, 25),
+        ExpectScale(1, 25, " 2.5", 163840),
+        MoveThumb(IDC_Y_SCALE, -25),
+        ExpectScale(1, -25, "-2.5", -163840),
+        ReleaseThumb(IDC_Y_SCALE),
+        ExpectScale(1, -25, "-2.5", -163840),
+        ExpectScale(0, 10, " 1.0", 65536),
+        Click(Advanced, IDOK),
+    });
+    EXPECT_EQ(Config.ConfigChanged, 1);
+}
+
 TEST_F(AdvancedMouseTest, EveryScrollCodeOfTheTrackBarIsStored)
 {
-    // The scroll codes that keys cannot make (thumb dragging) are reported by the track bar
-    // itself here; every code is handled alike.
+    // Each scroll code at a position of its own, reported as the track bar reports it (keys and
+    // the mouse above make these codes too, but not each one at a chosen position).
     const int codes[] = {TB_LINEUP, TB_LINEDOWN, TB_PAGEUP, TB_PAGEDOWN, TB_THUMBPOSITION,
                          TB_THUMBTRACK, TB_TOP, TB_BOTTOM, TB_ENDTRACK};
     std::vector<UserStep> steps;
