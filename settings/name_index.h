@@ -14,7 +14,11 @@ bool NamesEqualFolded(std::string_view a, std::string_view b);
 uint64_t FoldedNameHash(std::string_view name);
 // The node indexed under a name equal to name, or null.
 void* NameIndexFind(const NameIndex& index, std::string_view name);
-// Indexes node under its name, which must not be indexed yet and must outlive the index.
-void NameIndexInsert(NameIndex& index, const char* name, void* node);
+// The slot of the node indexed under a name equal to name; when there is none, the free slot
+// where such a node goes: the caller then fills it with NameIndexFill. Grows the table first,
+// so that the slot stays valid until it is filled.
+NameSlot* NameIndexFindOrReserve(NameIndex& index, std::string_view name);
+// Puts node into the free slot that NameIndexFindOrReserve gave for its name.
+void NameIndexFill(NameIndex& index, NameSlot* slot, void* node);
 // Releases the index's table and leaves it empty.
 void NameIndexRelease(NameIndex& index);

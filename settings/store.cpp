@@ -40,8 +40,9 @@ IniEntry* NewEntry(std::string_view name)
 // The section named name, appended at the tail of the store's chain when missing.
 IniSection* FindOrAppendSection(StoreRecord* store, std::string_view name)
 {
-    if (IniSection* found = FindSectionByName(store, name)) {
-        return found;
+    NameSlot* slot = NameIndexFindOrReserve(store->sectionIndex, name);
+    if (slot->node != nullptr) {
+        return static_cast<IniSection*>(slot->node);
     }
     IniSection* section = NewSection(name);
     if (store->lastSection == nullptr) {
@@ -51,7 +52,7 @@ IniSection* FindOrAppendSection(StoreRecord* store, std::string_view name)
         section->prev = store->lastSection;
     }
     store->lastSection = section;
-    NameIndexInsert(store->sectionIndex, section->name, section);
+    NameIndexFill(store->sectionIndex, slot, section);
     ++store->sectionCount;
     return section;
 }
@@ -59,10 +60,11 @@ IniSection* FindOrAppendSection(StoreRecord* store, std::string_view name)
 // The entry named name, appended at the tail of the section's chain when missing.
 IniEntry* FindOrAppendEntry(IniSection* section, std::string_view name)
 {
-    if (IniEntry* found = FindEntryByName(section, name)) {
-        return found;
-    }
     SectionRecord* record = SectionRecordOf(section);
+    NameSlot* slot = NameIndexFindOrReserve(record->entryIndex, name);
+    if (slot->node != nullptr) {
+        return static_cast<IniEntry*>(slot->node);
+    }
     IniEntry* entry = NewEntry(name);
     if (record->lastEntry == nullptr) {
         section->entries = entry;
@@ -71,7 +73,7 @@ IniEntry* FindOrAppendEntry(IniSection* section, std::string_view name)
         entry->prev = record->lastEntry;
     }
     record->lastEntry = entry;
-    NameIndexInsert(record->entryIndex, entry->name, entry);
+    NameIndexFill(record->entryIndex, slot, entry);
     ++record->entryCount;
     return entry;
 }

@@ -9,14 +9,14 @@
 
 #include "settings/settings.h"
 
-// One slot of a name index: the node's folded-name hash, its name and the node itself.
+// One slot of a name index: the node's folded-name hash and the node itself (null: free).
 struct NameSlot {
     uint64_t hash;
-    const char* name;
     void* node;
 };
 
-// Open-addressing table from ASCII-folded names to chain nodes; capacity is a power of two.
+// Open-addressing table from ASCII-folded names to chain nodes, whose first field is their
+// `char* name` (sections and entries both); capacity is a power of two.
 struct NameIndex {
     NameSlot* slots;
     size_t capacity;

@@ -9,6 +9,10 @@
 
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "settings/settings.h"
 
 namespace {
@@ -98,4 +102,20 @@ BENCHMARK(SaveOneSection)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond
 BENCHMARK(LoadManySections)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(SaveManySections)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+#ifdef __GLIBC__
+    // Keep released memory in the process: otherwise the C library hands the blocks of a large
+    // store back to the system at every release, and each load then pays the system's cost of
+    // mapping fresh memory again, which swamps the store's own work at the larger sizes.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
