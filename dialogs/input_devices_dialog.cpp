@@ -18,6 +18,7 @@ constexpr INT MouseListTabStops[] = {40};
 // single click of buttons 4 and 5.
 constexpr int DoubleClickRows = 2 * ClickableMouseButtonCount;
 
+// The mouse button of a mouse list row and its slot (0 single click, 1 double click).
 struct MouseRowTarget { int button; int clicked; };
 
 // The button and slot of a mouse list row.
