@@ -19,7 +19,9 @@ using IniHandle = int32_t;
 
 struct IniEntry   { char* name; char* value; IniEntry* next; IniEntry* prev; };
 struct IniSection { char* name; IniEntry* entries; IniSection* next; IniSection* prev; };
-struct IniFile    { IniSection* sections; char name[128]; };   // may gain private index fields after these
+struct IniFile    { IniSection* sections; char name[128]; };
+// Each store and each section sits at the start of a private record that also holds the tail of
+// its chain and an index of its names, so that finding and appending never walk a chain.
 
 // ---- Store (sections, entries, enumeration) ----
 
@@ -43,7 +45,8 @@ int         IniSectionCount(IniHandle handle);
 const char* IniSectionName(IniHandle handle, int position);
 // Number of entries of the section (0 when it is missing).
 int         IniEntryCount(IniHandle handle, const char* section);
-// Name of the entry at position (clamped); null for a bad handle or empty store, "" for a missing section.
+// Name of the entry at position (clamped); null for a bad handle or empty store, "" for a missing
+// section or a section with no entries.
 const char* IniEntryName(IniHandle handle, const char* section, int position);
 // The entry's raw value; null for a bad handle or empty store, "" for a missing section or entry.
 const char* IniRawValue(IniHandle handle, const char* section, const char* entry);
@@ -59,7 +62,8 @@ bool        IniNamesEqual(const char* a, const char* b);
 // When set, FatalError also hands the formatted message (without the line feeds) to it before
 // ending, so that a windowed program can show it. Null by default.
 extern void (*FatalErrorReporter)(const char* message);
-// A block of size bytes; "Couldn't allocate %d bytes." through FatalError on failure.
+// A block of size bytes (a block of its own even for 0); on failure "Couldn't allocate N bytes."
+// with the size through FatalError.
 void*       SafeMalloc(size_t size);
 // Releases the block; "Tried to deallocate NULL pointer." through FatalError for null.
 void        SafeFree(void* block);
@@ -72,17 +76,19 @@ IniHandle   IniLoad(const char* path);
 // Parses length bytes of text into the store: 0 clean, -1 when a line was reported,
 // 1 for a null text or negative length.
 int         IniParse(IniHandle handle, const char* text, ptrdiff_t length);
-// Read-only descriptor, binary when textMode is 0; does not return when the file cannot be opened.
+// Read-only descriptor, binary when textMode is 0; does not return when the file cannot be opened
+// ("Failed opening PATH for reading.") or is a folder.
 int         FileOpenForRead(const char* path, int textMode);
 // Closes the descriptor; negative descriptors are ignored.
 void        FileClose(int descriptor);
-// 1 when the file can be opened for reading, 0 otherwise.
+// 1 when the file can be opened for reading, 0 otherwise (also for a folder).
 int         FileExists(const char* path);
 // 1 when anything exists at the path, even a file that cannot be opened; 0 otherwise.
 int         FileIsPresent(const char* path);
 // Length of the open file in bytes; 0 for a negative descriptor.
 ptrdiff_t   FileLength(int descriptor);
-// Reads exactly count bytes with one read; does not return when fewer arrive.
+// Reads exactly count bytes with one read; when fewer arrive, closes the file and ends the run
+// with "Failed reading N bytes.".
 void        FileReadExact(int descriptor, void* buffer, ptrdiff_t count);
 
 // ---- Typed values and saving ----
@@ -95,12 +101,15 @@ void IniReadTextPair(IniHandle h, const char* section, const char* entry,
 // 0 for a clean number or a missing entry in a store with sections; 1 otherwise.
 int  IniReadInt(IniHandle h, const char* section, const char* entry, int32_t* target);
 void IniReadBool(IniHandle h, const char* section, const char* entry, int32_t* target);
-// Writers quote texts (escaping backslash and double quote) and store them with IniSetValue.
+// Writers quote texts, escaping backslash, double quote, LF and CR so that every text reads back
+// as written, and store them with IniSetValue.
 void IniWriteText(IniHandle h, const char* section, const char* entry, const char* text);
 void IniWriteTextPair(IniHandle h, const char* section, const char* entry, const char* first, const char* second);
 void IniWriteInt(IniHandle h, const char* section, const char* entry, int32_t value, int hexadecimal);
 void IniWriteBool(IniHandle h, const char* section, const char* entry, int32_t value);
 void IniWriteFloat(IniHandle h, const char* section, const char* entry, double value);
-// Writes the whole store to path through a temporary file that replaces it in one step:
-// 0 when the file was written and is in place, -1 otherwise (the old file is then untouched).
+// Writes the whole store to path through a temporary file (path + ".tmp") that replaces it in
+// one step: 0 when the file was written and is in place, -1 otherwise (the old file is then
+// untouched and the temporary file removed). The section with the empty name goes first, without
+// a header; the others follow in the store's order, one empty line between sections.
 int  IniSave(IniHandle h, const char* path);
