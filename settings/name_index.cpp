@@ -6,6 +6,8 @@ namespace {
 
 // Smallest table the index allocates; it doubles whenever it would become half full.
 constexpr size_t InitialIndexCapacity = 16;
+// Smallest node list the index allocates; it doubles whenever it is full.
+constexpr size_t InitialNodesCapacity = 8;
 
 // The byte with A-Z mapped to a-z.
 unsigned char FoldLetter(unsigned char byte)
@@ -19,14 +21,20 @@ const char* NodeName(const void* node)
     return *static_cast<char* const*>(node);
 }
 
+// The tag kept in a slot: the low 32 bits of the hash, which also pick the slot.
+uint32_t TagOf(uint64_t hash)
+{
+    return static_cast<uint32_t>(hash);
+}
+
 // The slot where name's probe sequence meets either that name or a free slot.
-NameSlot* ProbeSlot(const NameIndex& index, uint64_t hash, std::string_view name)
+NameSlot* ProbeSlot(const NameIndex& index, uint32_t tag, std::string_view name)
 {
     size_t mask = index.capacity - 1;
-    size_t position = static_cast<size_t>(hash) & mask;
-    while (index.slots[position].node != nullptr) {
+    size_t position = tag & mask;
+    while (index.slots[position].number != 0) {
         const NameSlot& slot = index.slots[position];
-        if (slot.hash == hash && NamesEqualFolded(NodeName(slot.node), name)) {
+        if (slot.tag == tag && NamesEqualFolded(NodeName(index.nodes[slot.number - 1]), name)) {
             break;
         }
         position = (position + 1) & mask;
@@ -34,32 +42,46 @@ NameSlot* ProbeSlot(const NameIndex& index, uint64_t hash, std::string_view name
     return &index.slots[position];
 }
 
-// The first free slot of hash's probe sequence; for moving nodes whose names are all distinct.
-NameSlot* FreeSlot(const NameIndex& index, uint64_t hash)
+// The first free slot of tag's probe sequence; for moving slots, whose names are all distinct.
+NameSlot* FreeSlot(const NameIndex& index, uint32_t tag)
 {
     size_t mask = index.capacity - 1;
-    size_t position = static_cast<size_t>(hash) & mask;
-    while (index.slots[position].node != nullptr) {
+    size_t position = tag & mask;
+    while (index.slots[position].number != 0) {
         position = (position + 1) & mask;
     }
     return &index.slots[position];
 }
 
-// Moves every node into a fresh table of the given capacity.
-void ResizeIndex(NameIndex& index, size_t capacity)
+// Moves every slot into a fresh table of the given capacity.
+void ResizeTable(NameIndex& index, size_t capacity)
 {
-    NameIndex grown{static_cast<NameSlot*>(SafeMalloc(capacity * sizeof(NameSlot))), capacity, index.count};
+    NameIndex grown = index;
+    grown.slots = static_cast<NameSlot*>(SafeMalloc(capacity * sizeof(NameSlot)));
+    grown.capacity = capacity;
     std::memset(grown.slots, 0, capacity * sizeof(NameSlot));
     for (size_t i = 0; i < index.capacity; ++i) {
-        const NameSlot& slot = index.slots[i];
-        if (slot.node != nullptr) {
-            *FreeSlot(grown, slot.hash) = slot;
+        if (index.slots[i].number != 0) {
+            *FreeSlot(grown, index.slots[i].tag) = index.slots[i];
         }
     }
     if (index.slots != nullptr) {
         SafeFree(index.slots);
     }
     index = grown;
+}
+
+// Makes room for one more node in the node list.
+void GrowNodes(NameIndex& index)
+{
+    size_t capacity = index.nodesCapacity == 0 ? InitialNodesCapacity : index.nodesCapacity * 2;
+    auto* nodes = static_cast<void**>(SafeMalloc(capacity * sizeof(void*)));
+    if (index.nodes != nullptr) {
+        std::memcpy(nodes, index.nodes, index.count * sizeof(void*));
+        SafeFree(index.nodes);
+    }
+    index.nodes = nodes;
+    index.nodesCapacity = capacity;
 }
 
 }  // namespace
@@ -97,32 +119,56 @@ void* NameIndexFind(const NameIndex& index, std::string_view name)
     if (index.count == 0) {
         return nullptr;
     }
-    return ProbeSlot(index, FoldedNameHash(name), name)->node;
+    const NameSlot* slot = ProbeSlot(index, TagOf(FoldedNameHash(name)), name);
+    return slot->number == 0 ? nullptr : NameIndexSlotNode(index, slot);
 }
 
 NameSlot* NameIndexFindOrReserve(NameIndex& index, std::string_view name)
 {
     if ((index.count + 1) * 2 > index.capacity) {
-        ResizeIndex(index, index.capacity == 0 ? InitialIndexCapacity : index.capacity * 2);
+        ResizeTable(index, index.capacity == 0 ? InitialIndexCapacity : index.capacity * 2);
     }
-    uint64_t hash = FoldedNameHash(name);
-    NameSlot* slot = ProbeSlot(index, hash, name);
-    if (slot->node == nullptr) {
-        slot->hash = hash;  // kept for the node that will fill it
+    uint32_t tag = TagOf(FoldedNameHash(name));
+    NameSlot* slot = ProbeSlot(index, tag, name);
+    if (slot->number == 0) {
+        slot->tag = tag;  // kept for the node that will fill it
     }
     return slot;
 }
 
 void NameIndexFill(NameIndex& index, NameSlot* slot, void* node)
 {
-    slot->node = node;
-    ++index.count;
+    if (index.count == index.nodesCapacity) {
+        GrowNodes(index);
+    }
+    index.nodes[index.count++] = node;
+    slot->number = static_cast<uint32_t>(index.count);
+}
+
+void* NameIndexSlotNode(const NameIndex& index, const NameSlot* slot)
+{
+    return index.nodes[slot->number - 1];
+}
+
+void* NameIndexNodeAt(const NameIndex& index, int position)
+{
+    if (index.count == 0) {
+        return nullptr;
+    }
+    if (position <= 0) {
+        return index.nodes[0];
+    }
+    size_t wanted = static_cast<size_t>(position);
+    return index.nodes[wanted < index.count ? wanted : index.count - 1];
 }
 
 void NameIndexRelease(NameIndex& index)
 {
     if (index.slots != nullptr) {
         SafeFree(index.slots);
+    }
+    if (index.nodes != nullptr) {
+        SafeFree(index.nodes);
     }
     index = NameIndex{};
 }

@@ -18,7 +18,12 @@ void* NameIndexFind(const NameIndex& index, std::string_view name);
 // where such a node goes: the caller then fills it with NameIndexFill. Grows the table first,
 // so that the slot stays valid until it is filled.
 NameSlot* NameIndexFindOrReserve(NameIndex& index, std::string_view name);
-// Puts node into the free slot that NameIndexFindOrReserve gave for its name.
+// Puts node into the free slot that NameIndexFindOrReserve gave for its name, and at the end
+// of the index's node list.
 void NameIndexFill(NameIndex& index, NameSlot* slot, void* node);
+// The node slot->number names; the slot must be in use.
+void* NameIndexSlotNode(const NameIndex& index, const NameSlot* slot);
+// The node at position in the order of adding, clamped to the first and last; null when empty.
+void* NameIndexNodeAt(const NameIndex& index, int position);
 // Releases the index's table and leaves it empty.
 void NameIndexRelease(NameIndex& index);

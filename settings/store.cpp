@@ -41,8 +41,8 @@ IniEntry* NewEntry(std::string_view name)
 IniSection* FindOrAppendSection(StoreRecord* store, std::string_view name)
 {
     NameSlot* slot = NameIndexFindOrReserve(store->sectionIndex, name);
-    if (slot->node != nullptr) {
-        return static_cast<IniSection*>(slot->node);
+    if (slot->number != 0) {
+        return static_cast<IniSection*>(NameIndexSlotNode(store->sectionIndex, slot));
     }
     IniSection* section = NewSection(name);
     if (store->lastSection == nullptr) {
@@ -53,7 +53,6 @@ IniSection* FindOrAppendSection(StoreRecord* store, std::string_view name)
     }
     store->lastSection = section;
     NameIndexFill(store->sectionIndex, slot, section);
-    ++store->sectionCount;
     return section;
 }
 
@@ -62,8 +61,8 @@ IniEntry* FindOrAppendEntry(IniSection* section, std::string_view name)
 {
     SectionRecord* record = SectionRecordOf(section);
     NameSlot* slot = NameIndexFindOrReserve(record->entryIndex, name);
-    if (slot->node != nullptr) {
-        return static_cast<IniEntry*>(slot->node);
+    if (slot->number != 0) {
+        return static_cast<IniEntry*>(NameIndexSlotNode(record->entryIndex, slot));
     }
     IniEntry* entry = NewEntry(name);
     if (record->lastEntry == nullptr) {
@@ -74,7 +73,6 @@ IniEntry* FindOrAppendEntry(IniSection* section, std::string_view name)
     }
     record->lastEntry = entry;
     NameIndexFill(record->entryIndex, slot, entry);
-    ++record->entryCount;
     return entry;
 }
 
@@ -93,17 +91,6 @@ void ReleaseSection(IniSection* section)
     NameIndexRelease(record->entryIndex);
     SafeFree(section->name);
     SafeFree(record);
-}
-
-// The node `steps` links after first, stopping at the end of the chain.
-template <typename Node>
-Node* StepAlongChain(Node* first, int steps)
-{
-    Node* node = first;
-    for (int i = 0; i < steps && node->next != node; ++i) {
-        node = node->next;
-    }
-    return node;
 }
 
 // The live store's section named name, or null (also for a bad handle or a null name).
@@ -235,7 +222,7 @@ void IniWriteRaw(IniHandle handle, const char* section, const char* entry, const
 int IniSectionCount(IniHandle handle)
 {
     StoreRecord* store = FindStore(handle);
-    return store == nullptr ? 0 : static_cast<int>(store->sectionCount);
+    return store == nullptr ? 0 : static_cast<int>(store->sectionIndex.count);
 }
 
 const char* IniSectionName(IniHandle handle, int position)
@@ -244,13 +231,14 @@ const char* IniSectionName(IniHandle handle, int position)
     if (store == nullptr || store->file.sections == nullptr) {
         return "";
     }
-    return StepAlongChain(store->file.sections, position)->name;
+    // The index lists the sections in chain order, so a position needs no walk.
+    return static_cast<IniSection*>(NameIndexNodeAt(store->sectionIndex, position))->name;
 }
 
 int IniEntryCount(IniHandle handle, const char* section)
 {
     IniSection* found = FindSectionOfHandle(handle, section);
-    return found == nullptr ? 0 : static_cast<int>(SectionRecordOf(found)->entryCount);
+    return found == nullptr ? 0 : static_cast<int>(SectionRecordOf(found)->entryIndex.count);
 }
 
 const char* IniEntryName(IniHandle handle, const char* section, int position)
@@ -263,7 +251,7 @@ const char* IniEntryName(IniHandle handle, const char* section, int position)
     if (found == nullptr || found->entries == nullptr) {
         return "";
     }
-    return StepAlongChain(found->entries, position)->name;
+    return static_cast<IniEntry*>(NameIndexNodeAt(SectionRecordOf(found)->entryIndex, position))->name;
 }
 
 const char* IniRawValue(IniHandle handle, const char* section, const char* entry)

@@ -9,34 +9,36 @@
 
 #include "settings/settings.h"
 
-// One slot of a name index: the node's folded-name hash and the node itself (null: free).
+// One slot of a name index: a tag from the name's hash, and the number of the node in the
+// index's node list plus one (0: the slot is free).
 struct NameSlot {
-    uint64_t hash;
-    void* node;
+    uint32_t tag;
+    uint32_t number;
 };
 
 // Open-addressing table from ASCII-folded names to chain nodes, whose first field is their
-// `char* name` (sections and entries both); capacity is a power of two.
+// `char* name` (sections and entries both), with the nodes listed in the order they were added.
+// The table's capacity is a power of two; slots are small so that a large index stays compact.
 struct NameIndex {
     NameSlot* slots;
     size_t capacity;
     size_t count;
+    void** nodes;            // the nodes by position, count of them in use
+    size_t nodesCapacity;
 };
 
-// A section with the tail of its entry chain, its entry index and its entry count.
+// A section with the tail of its entry chain and the index of its entries.
 struct SectionRecord {
     IniSection section;
     IniEntry* lastEntry;
     NameIndex entryIndex;
-    size_t entryCount;
 };
 
-// A store with the tail of its section chain, its section index and its section count.
+// A store with the tail of its section chain and the index of its sections.
 struct StoreRecord {
     IniFile file;
     IniSection* lastSection;
     NameIndex sectionIndex;
-    size_t sectionCount;
 };
 
 // Number of store slots.
