@@ -6,8 +6,6 @@ namespace {
 
 // Smallest table the index allocates; it doubles whenever it would become half full.
 constexpr size_t InitialIndexCapacity = 16;
-// Smallest node list the index allocates; it doubles whenever it is full.
-constexpr size_t InitialNodesCapacity = 8;
 
 // The byte with A-Z mapped to a-z.
 unsigned char FoldLetter(unsigned char byte)
@@ -53,35 +51,27 @@ NameSlot* FreeSlot(const NameIndex& index, uint32_t tag)
     return &index.slots[position];
 }
 
-// Moves every slot into a fresh table of the given capacity.
+// Moves every slot into a fresh table of the given capacity. The node list shares the table's
+// block, with room for as many nodes as the table takes before it grows again.
 void ResizeTable(NameIndex& index, size_t capacity)
 {
+    size_t slotBytes = capacity * sizeof(NameSlot);
+    auto* block = static_cast<unsigned char*>(SafeMalloc(slotBytes + capacity / 2 * sizeof(void*)));
     NameIndex grown = index;
-    grown.slots = static_cast<NameSlot*>(SafeMalloc(capacity * sizeof(NameSlot)));
+    grown.slots = reinterpret_cast<NameSlot*>(block);
     grown.capacity = capacity;
-    std::memset(grown.slots, 0, capacity * sizeof(NameSlot));
+    grown.nodes = reinterpret_cast<void**>(block + slotBytes);
+    std::memset(grown.slots, 0, slotBytes);
     for (size_t i = 0; i < index.capacity; ++i) {
         if (index.slots[i].number != 0) {
             *FreeSlot(grown, index.slots[i].tag) = index.slots[i];
         }
     }
     if (index.slots != nullptr) {
+        std::memcpy(grown.nodes, index.nodes, index.count * sizeof(void*));
         SafeFree(index.slots);
     }
     index = grown;
-}
-
-// Makes room for one more node in the node list.
-void GrowNodes(NameIndex& index)
-{
-    size_t capacity = index.nodesCapacity == 0 ? InitialNodesCapacity : index.nodesCapacity * 2;
-    auto* nodes = static_cast<void**>(SafeMalloc(capacity * sizeof(void*)));
-    if (index.nodes != nullptr) {
-        std::memcpy(nodes, index.nodes, index.count * sizeof(void*));
-        SafeFree(index.nodes);
-    }
-    index.nodes = nodes;
-    index.nodesCapacity = capacity;
 }
 
 }  // namespace
@@ -138,10 +128,7 @@ NameSlot* NameIndexFindOrReserve(NameIndex& index, std::string_view name)
 
 void NameIndexFill(NameIndex& index, NameSlot* slot, void* node)
 {
-    if (index.count == index.nodesCapacity) {
-        GrowNodes(index);
-    }
-    index.nodes[index.count++] = node;
+    index.nodes[index.count++] = node;  // the table grew before the slot was reserved
     slot->number = static_cast<uint32_t>(index.count);
 }
 
@@ -165,10 +152,7 @@ void* NameIndexNodeAt(const NameIndex& index, int position)
 void NameIndexRelease(NameIndex& index)
 {
     if (index.slots != nullptr) {
-        SafeFree(index.slots);
-    }
-    if (index.nodes != nullptr) {
-        SafeFree(index.nodes);
+        SafeFree(index.slots);  // the node list goes with it
     }
     index = NameIndex{};
 }

@@ -23,8 +23,7 @@ struct NameIndex {
     NameSlot* slots;
     size_t capacity;
     size_t count;
-    void** nodes;            // the nodes by position, count of them in use
-    size_t nodesCapacity;
+    void** nodes;            // the nodes by position; lives in the same block as slots
 };
 
 // A section with the tail of its entry chain and the index of its entries.
