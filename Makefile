@@ -39,6 +39,14 @@ test-windows: windows
 
 test: test-native test-fuzz test-windows
 
+# Starts setup.exe under Wine on the demo game folder build/demo.
+run: windows
+	bash cmake/run-demo.sh $(WINDOWS)
+
+# Takes a screenshot of each dialog under Wine into dialogs/screenshots/.
+screenshots: windows
+	bash cmake/screenshots.sh $(WINDOWS)
+
 # Runs the fuzz target for a while on a copy of its seed corpus.
 FUZZ_SECONDS ?= 120
 fuzz: fuzz-build

@@ -42,17 +42,22 @@ start_virtual_display() {
 
 {
   flock 9
-  if [ -z "${DISPLAY:-}" ]; then start_virtual_display; fi
+  virtual=0
+  if [ -z "${DISPLAY:-}" ]; then start_virtual_display; virtual=1; fi
   if [ ! -f "$prefix/system.reg" ]; then
     wineboot -i >/dev/null 2>&1
     wineserver -w
   fi
-  # Windows open in Wine's virtual desktop: they get frames and captions without a window
-  # manager, and showing or ending a dialog does not wait for one (about 2 s each without).
-  if [ ! -f "$prefix/.virtual-desktop" ]; then
+  # On the virtual display, windows open in Wine's virtual desktop: they get frames and captions
+  # without a window manager, and showing or ending a dialog does not wait for one (about 2 s
+  # each without). On a real display they are windows of the desktop itself.
+  if [ $virtual = 1 ] && [ ! -f "$prefix/.virtual-desktop" ]; then
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Zorbax /f >/dev/null 2>&1 9>&-
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Zorbax /d 1280x1024 /f >/dev/null 2>&1 9>&-
     touch "$prefix/.virtual-desktop"
+  elif [ $virtual = 0 ] && [ -f "$prefix/.virtual-desktop" ]; then
+    wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 9>&-
+    rm -f "$prefix/.virtual-desktop"
   fi
   echo "${DISPLAY}" > "$prefix.display"
 } 9>"$prefix.lock"
@@ -60,4 +65,7 @@ export DISPLAY=$(cat "$prefix.display")
 
 # Keep the Wine server alive between test programs so that each starts quickly.
 wineserver -p 30 >/dev/null 2>&1 || true
+# The first program of a server session starts Wine's services, which outlive it holding its
+# output; start them here with no output, so that a caller reading ours (ctest) is not held up.
+wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 exec wine "$@"

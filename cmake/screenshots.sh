@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Takes a screenshot of each dialog under Wine: screenshots.sh BUILD_DIR
+# Each dialog is shown on its own by dialog_preview on a virtual display (Xvfb), in Wine's
+# virtual desktop so that it has its frame and caption; the screen is captured with
+# ImageMagick's import and cut to the dialog's rectangle, into dialogs/screenshots/NAME.png.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?usage: screenshots.sh BUILD_DIR}" && pwd)
+prefix=$build/wineprefix
+preview=$build/tests/dialogs/dialog_preview.exe
+out=$root/dialogs/screenshots
+
+# One line per dialog: the picture's name and the dialog's template number.
+dialogs=(
+  "main 100"
+  "sound_video 103"
+)
+
+[ -f "$preview" ] || { echo "screenshots.sh: $preview is missing; build the Windows flavour first" >&2; exit 1; }
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unset DISPLAY   # always the virtual display, so the pictures do not depend on a desktop's theme
+"$root/cmake/wine-fonts.sh" "$prefix"
+
+for entry in "${dialogs[@]}"; do
+  read -r name template <<<"$entry"
+  rect=$work/$name.rect
+  "$root/cmake/wine-run.sh" --prefix "$prefix" "$preview" "$template" "Z:$rect" 4000 &
+  shown=$!
+  for _ in $(seq 1 200); do [ -s "$rect" ] && break; sleep 0.1; done
+  if [ ! -s "$rect" ]; then
+    echo "screenshots.sh: dialog $template ($name) did not show" >&2
+    wait "$shown" || true
+    exit 1
+  fi
+  read -r x y width height <"$rect"
+  import -display "$(cat "$prefix.display")" -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "${width}x${height}+${x}+${y}" +repage "$out/$name.png"
+  wait "$shown" || true
+  echo "wrote dialogs/screenshots/$name.png (${width}x${height})"
+done
