@@ -47,6 +47,18 @@ TEST_F(MainDialogTest, OpensWithTheToolIconAndFocusOnExit)
     EXPECT_EQ(result, 0);
 }
 
+// Tab goes through the buttons in template order, back to Exit.
+TEST_F(MainDialogTest, TabVisitsTheButtonsInTemplateOrder)
+{
+    std::vector<UserStep> steps;
+    for (int button : {IDC_MUSIC_SOUND_VIDEO, IDC_INPUT_DEVICES, IDC_SAVE_CONFIGURATION, IDC_SAVE_AND_RUN, IDC_EXIT}) {
+        steps.push_back(Tab(Main));
+        steps.push_back(Check(Main, [button](HWND dialog) { EXPECT_TRUE(HasFocus(dialog, button)) << button; }));
+    }
+    steps.push_back(Click(Main, IDC_EXIT));
+    EXPECT_EQ(RunMain(steps), 0);
+}
+
 // Exit, Enter, Escape and the close box all leave the same way: at once when nothing changed,
 // after the question otherwise, saving only on Yes; the game is never started.
 TEST_F(MainDialogTest, EveryWayOutAsksOnlyAboutChanges)

@@ -57,10 +57,12 @@ TEST_F(SetupMainTest, ExitWithoutChangesWritesNothing)
 }
 
 // The player's journey: no file yet, a new resolution and sample rate, Save and Run. The file
-// holds the new values and the game was started, without arguments, in the tool's folder.
+// holds the new values and the game was started, without arguments, in the tool's folder,
+// and the tool ended without waiting for it.
 TEST_F(SetupMainTest, ChangeVideoAndSoundThenSaveAndRun)
 {
     CopyGameHere();
+    WriteTextFile("zorbax-hold", "");   // the stand-in game waits while this file exists
     int exitCode = RunSetup({
         Click(Main, IDC_MUSIC_SOUND_VIDEO),
         ChooseRow(SoundVideo, IDC_RESOLUTION, 7),
@@ -73,6 +75,8 @@ TEST_F(SetupMainTest, ChangeVideoAndSoundThenSaveAndRun)
     EXPECT_NE(saved.find("ScreenWidth = 1024\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("ScreenHeight = 768\n"), std::string::npos);
     EXPECT_NE(saved.find("MixRate = 44100\n"), std::string::npos);
+    EXPECT_FALSE(FileIsHere(GameRecord)) << "the tool waited for the game";
+    DeleteFileA("zorbax-hold");
     std::string record = WaitForGameRecord();
     EXPECT_NE(record.find("arguments: 0\n"), std::string::npos) << record;
     EXPECT_NE(record.find("folder: " + folder + "\n"), std::string::npos) << record;
