@@ -14,6 +14,10 @@ out=$root/dialogs/screenshots
 dialogs=(
   "main 100"
   "sound_video 103"
+  "input_devices 113"
+  "advanced_mouse 122"
+  "select_key 135"
+  "select_function 136"
 )
 
 [ -f "$preview" ] || { echo "screenshots.sh: $preview is missing; build the Windows flavour first" >&2; exit 1; }
