@@ -25,6 +25,18 @@
 //   AnswerMessage checks a message box's text (and icon) and clicks one of its buttons.
 // An action on a control that is missing, hidden or disabled fails the test and is skipped.
 //
+// A test, in a file tests/dialogs/NAME_test.cpp (every such file is built into dialog_tests):
+//
+//   using SoundVideoTest = DialogTest;               // fresh folder and configuration
+//   TEST_F(SoundVideoTest, ChoosingARateStoresIt)
+//   {
+//       RunDialogScript(IDD_SOUND_VIDEO, SoundVideoDialogProc, {
+//           ChooseRow("Music, Sound and Video", IDC_SAMPLE_RATE, 5),
+//           Check("Music, Sound and Video", [](HWND) { EXPECT_EQ(Config.MixRate, 44100); }),
+//           PressEscape("Music, Sound and Video"),
+//       });
+//   }
+//
 // When a step times out, or a window is still open StepTimeoutMs after the last step, the test
 // fails and the harness ends every modal window left (from the front) so that the program
 // under test returns; the steps not done are reported.
