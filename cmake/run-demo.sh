@@ -39,4 +39,4 @@ fi
 echo "No display (DISPLAY is not set): running on a virtual display (Xvfb), in Wine's virtual"
 echo "desktop so that the dialogs have their frames and captions. Nothing is shown on this"
 echo "screen; stop it with Ctrl+C, or see the dialogs with 'make screenshots'."
-exec "$root/cmake/wine-run.sh" --prefix "$prefix" explorer /desktop=Zorbax,800x600 setup.exe
+exec "$root/cmake/wine-run.sh" --prefix "$prefix" explorer /desktop=Zorbax,1280x1024 setup.exe
