@@ -68,4 +68,13 @@ wineserver -p 30 >/dev/null 2>&1 || true
 # The first program of a server session starts Wine's services, which outlive it holding its
 # output; start them here with no output, so that a caller reading ours (ctest) is not held up.
 wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
-exec wine "$@"
+if [ -t 1 ]; then exec wine "$@"; fi
+
+# Output read by another program (ctest) goes through a file, so that no Wine process that
+# outlives the program can keep that reader waiting for the end of its output.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+wine "$@" >"$output" 2>&1
+status=$?
+cat "$output"
+exit $status
