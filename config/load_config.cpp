@@ -2,56 +2,19 @@
 // entry. The loaded store stays open under ConfigHandle so that a save writes the game's own
 // sections and entries back with the tool's.
 #include "config/config.h"
-#include "config/config_sections.h"
+#include "config/config_entries.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
 // First byte put into a buffer before a read: still there afterwards means the entry is missing.
 constexpr char AbsentMarker = static_cast<char>(0xFF);
 
-// A rule applied to a number just read.
-using NumberRule = int32_t (*)(int32_t value);
-
-// One number entry of the file, its setting, its default and its rule (null: none).
-struct NumberEntry {
-    const char* section;
-    const char* name;
-    int32_t ConfigState::*setting;
-    int32_t fallback;
-    NumberRule rule;
-};
-
-// 1 above 1, 0 below 0.
-int32_t ClampScreenMode(int32_t value) { return std::clamp(value, 0, 1); }
-// Renderer numbers outside 0-3 fall back to 0 (1 is kept, though no renderer has it).
-int32_t CheckRenderer(int32_t value) { return value < 0 || value > 3 ? 0 : value; }
-// Any negative device number means off.
-int32_t NegativeIsOff(int32_t value) { return value < 0 ? -1 : value; }
-// Only 8 and 16 bits are sample sizes.
-int32_t CheckNumBits(int32_t value) { return value == 8 || value == 16 ? value : 8; }
-// Mono (1) or stereo (2).
-int32_t ClampNumChannels(int32_t value) { return std::clamp(value, 1, 2); }
 // Controller rows have no upper bound; negative ones become 0.
 int32_t NotBelowZero(int32_t value) { return std::max(value, 0); }
 // Any positive aiming mode means momentary (1).
 int32_t PositiveIsOne(int32_t value) { return value > 0 ? 1 : 0; }
-
-// The number entries of the two setup sections, in reading order.
-constexpr NumberEntry SetupNumbers[] = {
-    {ScreenSection, "ScreenMode", &ConfigState::ScreenMode, 1, ClampScreenMode},
-    {ScreenSection, "ScreenWidth", &ConfigState::ScreenWidth, 640, nullptr},
-    {ScreenSection, "ScreenHeight", &ConfigState::ScreenHeight, 480, nullptr},
-    {ScreenSection, "Renderer", &ConfigState::Renderer, 0, CheckRenderer},
-    {SoundSection, "FXDevice", &ConfigState::FXDevice, 0, NegativeIsOff},
-    {SoundSection, "NumVoices", &ConfigState::NumVoices, 8, nullptr},
-    {SoundSection, "NumBits", &ConfigState::NumBits, 8, CheckNumBits},
-    {SoundSection, "NumChannels", &ConfigState::NumChannels, 2, ClampNumChannels},
-    {SoundSection, "MixRate", &ConfigState::MixRate, 22050, nullptr},
-    {SoundSection, "MusicDevice", &ConfigState::MusicDevice, 0, NegativeIsOff},
-};
 
 constexpr int32_t MouseScaleLimit = 262144;   // 4.0 in 16.16 fixed point
 
@@ -125,11 +88,11 @@ void ReadMouseButtons()
 {
     char name[TextBufferSize];
     for (int button = 0; button < MouseButtonCount; ++button) {
-        std::snprintf(name, sizeof(name), "MouseButton%d", button);
+        MouseButtonEntryName(name, button, false);
         ReadMouseBinding(name, Config.MouseButtonAssignments[button].single);
         if (button >= ClickableMouseButtonCount)
             continue;
-        std::snprintf(name, sizeof(name), "MouseButtonClicked%d", button);
+        MouseButtonEntryName(name, button, true);
         ReadMouseBinding(name, Config.MouseButtonAssignments[button].clicked);
     }
 }
@@ -137,14 +100,12 @@ void ReadMouseButtons()
 // Analog functions of the two axes (-1 for an unknown or empty name), then their scales.
 void ReadMouseAnalog()
 {
-    static constexpr const char* AxisEntries[MouseAxisCount] = {"MouseAnalogAxes0", "MouseAnalogAxes1"};
-    static constexpr const char* ScaleEntries[MouseAxisCount] = {"MouseAnalogScale0", "MouseAnalogScale1"};
     char buffer[TextBufferSize];
     for (int axis = 0; axis < MouseAxisCount; ++axis)
-        if (ReadPresentText(ControlsSection, AxisEntries[axis], buffer))
+        if (ReadPresentText(ControlsSection, MouseAnalogAxisEntries[axis], buffer))
             Config.MouseAnalogAxes[axis] = FindAnalogAxis(buffer);
     for (int axis = 0; axis < MouseAxisCount; ++axis) {
-        const int32_t scale = ReadNumber(ControlsSection, ScaleEntries[axis], 65536, nullptr);
+        const int32_t scale = ReadNumber(ControlsSection, MouseAnalogScaleEntries[axis], 65536, nullptr);
         Config.MouseAnalogScale[axis] = std::clamp(scale, -MouseScaleLimit, MouseScaleLimit);
     }
 }
@@ -154,7 +115,7 @@ void ReadMouseDigitalAxes()
 {
     char name[TextBufferSize];
     for (int slot = 0; slot < MouseDirectionCount; ++slot) {
-        std::snprintf(name, sizeof(name), "MouseDigitalAxes%d_%d", slot / 2, slot % 2);
+        MouseDirectionEntryName(name, slot);
         ReadMouseBinding(name, Config.MouseDigitalAxes[slot]);
     }
 }

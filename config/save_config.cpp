@@ -2,9 +2,8 @@
 // store already holds keep their place and get new values; missing ones are appended at the
 // end of their section, missing sections at the end of the file.
 #include "config/config.h"
-#include "config/config_sections.h"
+#include "config/config_entries.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -29,28 +28,6 @@ constexpr ExtraSetting FirstSaveExtras[] = {
     {ControlsSection, "MouseSensitivity", 45056},
 };
 
-// A number setting of the tool and its entry, in writing order.
-struct NumberSetting {
-    const char* name;
-    int32_t ConfigState::*setting;
-};
-
-constexpr NumberSetting ScreenNumbers[] = {
-    {"ScreenMode", &ConfigState::ScreenMode},
-    {"ScreenWidth", &ConfigState::ScreenWidth},
-    {"ScreenHeight", &ConfigState::ScreenHeight},
-    {"Renderer", &ConfigState::Renderer},
-};
-
-constexpr NumberSetting SoundNumbers[] = {
-    {"FXDevice", &ConfigState::FXDevice},
-    {"NumVoices", &ConfigState::NumVoices},
-    {"NumBits", &ConfigState::NumBits},
-    {"NumChannels", &ConfigState::NumChannels},
-    {"MixRate", &ConfigState::MixRate},
-    {"MusicDevice", &ConfigState::MusicDevice},
-};
-
 // Writes a number in decimal.
 void WriteNumber(const char* section, const char* name, int32_t value)
 {
@@ -70,13 +47,11 @@ IniHandle CreateFirstSaveStore()
     return handle;
 }
 
-// The number settings of one setup section, in table order.
-template <size_t Count>
-void WriteNumbers(const char* section, const NumberSetting (&settings)[Count])
+// The number settings of the two setup sections, in table order.
+void WriteSetupNumbers()
 {
-    IniAddSection(Config.ConfigHandle, section);
-    for (const NumberSetting& setting : settings)
-        WriteNumber(section, setting.name, Config.*setting.setting);
+    for (const NumberEntry& entry : SetupNumbers)
+        WriteNumber(entry.section, entry.name, Config.*entry.setting);
 }
 
 // Single binding of each button, each followed by its double-click binding for buttons 0-3.
@@ -84,11 +59,11 @@ void WriteMouseButtons()
 {
     char name[TextBufferSize];
     for (int button = 0; button < MouseButtonCount; ++button) {
-        std::snprintf(name, sizeof(name), "MouseButton%d", button);
+        MouseButtonEntryName(name, button, false);
         IniWriteText(Config.ConfigHandle, ControlsSection, name, Config.MouseButtonAssignments[button].single);
         if (button >= ClickableMouseButtonCount)
             continue;
-        std::snprintf(name, sizeof(name), "MouseButtonClicked%d", button);
+        MouseButtonEntryName(name, button, true);
         IniWriteText(Config.ConfigHandle, ControlsSection, name, Config.MouseButtonAssignments[button].clicked);
     }
 }
@@ -102,13 +77,14 @@ const char* AnalogAxisText(int32_t row)
 // Analog functions of both axes, their scales, then the four direction bindings.
 void WriteMouseAxes()
 {
-    IniWriteText(Config.ConfigHandle, ControlsSection, "MouseAnalogAxes0", AnalogAxisText(Config.MouseAnalogAxes[0]));
-    IniWriteText(Config.ConfigHandle, ControlsSection, "MouseAnalogAxes1", AnalogAxisText(Config.MouseAnalogAxes[1]));
-    WriteNumber(ControlsSection, "MouseAnalogScale0", Config.MouseAnalogScale[0]);
-    WriteNumber(ControlsSection, "MouseAnalogScale1", Config.MouseAnalogScale[1]);
+    for (int axis = 0; axis < MouseAxisCount; ++axis)
+        IniWriteText(Config.ConfigHandle, ControlsSection, MouseAnalogAxisEntries[axis],
+                     AnalogAxisText(Config.MouseAnalogAxes[axis]));
+    for (int axis = 0; axis < MouseAxisCount; ++axis)
+        WriteNumber(ControlsSection, MouseAnalogScaleEntries[axis], Config.MouseAnalogScale[axis]);
     char name[TextBufferSize];
     for (int slot = 0; slot < MouseDirectionCount; ++slot) {
-        std::snprintf(name, sizeof(name), "MouseDigitalAxes%d_%d", slot / 2, slot % 2);
+        MouseDirectionEntryName(name, slot);
         IniWriteText(Config.ConfigHandle, ControlsSection, name, Config.MouseDigitalAxes[slot]);
     }
 }
@@ -144,8 +120,7 @@ int SaveConfig()
         if (Config.ConfigHandle < 0)
             return -1;
     }
-    WriteNumbers(ScreenSection, ScreenNumbers);
-    WriteNumbers(SoundSection, SoundNumbers);
+    WriteSetupNumbers();
     WriteControls();
     WriteKeyDefinitions();
     return IniSave(Config.ConfigHandle, ConfigFileName);
