@@ -108,8 +108,15 @@ void IniWriteTextPair(IniHandle h, const char* section, const char* entry, const
 void IniWriteInt(IniHandle h, const char* section, const char* entry, int32_t value, int hexadecimal);
 void IniWriteBool(IniHandle h, const char* section, const char* entry, int32_t value);
 void IniWriteFloat(IniHandle h, const char* section, const char* entry, double value);
-// Writes the whole store to path through a temporary file (path + ".tmp") that replaces it in
-// one step: 0 when the file was written and is in place, -1 otherwise (the old file is then
-// untouched and the temporary file removed). The section with the empty name goes first, without
-// a header; the others follow in the store's order, one empty line between sections.
+// Writes the whole store to path: 0 when the new file is in place, -1 otherwise, and then the
+// file at path is exactly as it was and nothing else is left behind. The text goes to a
+// temporary file that the save creates beside the target under a name no file had, is flushed
+// and synced to the disk, and then takes the target's place in one step, keeping the old file's
+// attributes (Windows) or permission bits. A read-only file, a folder at the path, an empty path,
+// a bad handle and a null path all give -1 with nothing touched. The section with the empty name
+// goes first, without a header; the others follow in the store's order, one empty line between
+// sections.
 int  IniSave(IniHandle h, const char* path);
+// Why the last IniSave failed: the system's error code of the step that failed (GetLastError's
+// on Windows, errno's elsewhere), -1 for a bad handle or a null path, 0 after a save that worked.
+int  IniSaveError();

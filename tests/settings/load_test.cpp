@@ -2,7 +2,9 @@
 #include <filesystem>
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -33,19 +35,26 @@ TEST_F(LoadTest, ExistenceTellsOpenableFilesFromAnythingPresent)
     EXPECT_EQ(FileIsPresent(nullptr), 0);
 }
 
+// A file that is there but cannot be opened (held open without sharing by the game on Windows,
+// without read permission elsewhere) is present, yet does not exist for reading.
 TEST_F(LoadTest, AnUnreadableFileIsPresentButDoesNotExistForReading)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "file permissions are not modelled on this platform";
-#else
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
     std::string file = ScratchPath("locked.cfg");
     WriteFileBytes(file, "A = 1\n");
-    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+#ifdef _WIN32
+    HANDLE holder = CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     EXPECT_EQ(FileExists(file.c_str()), 0);
     EXPECT_EQ(FileIsPresent(file.c_str()), 1);
+    CloseHandle(holder);
+    EXPECT_EQ(FileExists(file.c_str()), 1);
+#else
+    ASSERT_TRUE(GiveToPlainUser(file));
+    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    auto existence = [&file] { return FileExists(file.c_str()) * 10 + FileIsPresent(file.c_str()); };
+    EXPECT_EQ(RunAsPlainUser(existence), 1);
+    ASSERT_EQ(chmod(file.c_str(), 0400), 0);
+    EXPECT_EQ(RunAsPlainUser(existence), 11);
 #endif
 }
 

@@ -1,9 +1,13 @@
-// Saving: the file layout, load-save round trips, and saves that fail part-way leaving the old
-// file exactly as it was.
+// Saving: the file layout, load-save round trips, and saves that fail at any step leaving the
+// old file exactly as it was and nothing else behind.
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -18,11 +22,19 @@ namespace fs = std::filesystem;
 // The bytes an earlier save left in place; a failed save must not change them.
 constexpr const char* OldContent = "[Old]\nKeep = me\n";
 
+#ifdef _WIN32
+constexpr int DiskFull = ERROR_DISK_FULL;
+constexpr int AccessDenied = ERROR_ACCESS_DENIED;
+#else
+constexpr int DiskFull = ENOSPC;
+constexpr int AccessDenied = EACCES;
+#endif
+
 class SaveTest : public SettingsTest {
 protected:
     void TearDown() override
     {
-        IniSaveWritesBeforeFailure = -1;
+        IniSaveFault = SaveFault{SaveStep::None, 0, 0};
         SettingsTest::TearDown();
     }
 
@@ -37,12 +49,13 @@ protected:
         return handle;
     }
 
-    // Expects a failed save: result -1, the target unchanged, no temporary file left.
+    // Expects a failed save: result -1, the target unchanged, nothing else in its folder.
     void ExpectFailedSave(IniHandle handle, const std::string& path, const std::string& before)
     {
+        const std::vector<std::string> folderBefore = FolderNames(fs::path(path).parent_path().string());
         EXPECT_EQ(IniSave(handle, path.c_str()), -1);
         EXPECT_EQ(ReadFileBytes(path), before);
-        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), folderBefore);
     }
 };
 
@@ -66,7 +79,7 @@ TEST_F(SaveTest, WritesSectionsAndEntriesInTheirLayout)
                                                       "Empty = \n"
                                                       "\n"
                                                       "[Header Only]\n"));
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), std::vector<std::string>{"layout.cfg"});
 
     IniHandle loaded = IniLoad(path.c_str());
     EXPECT_EQ(IniSectionCount(loaded), 2);  // a header alone reads back as nothing
@@ -145,38 +158,99 @@ TEST_F(SaveTest, LoadAndSaveNormaliseTheFileAndThenKeepItStable)
     EXPECT_STREQ(second, "F");
 }
 
-TEST_F(SaveTest, AWriteFailingAnywhereLeavesTheOldFile)
+// Every step of a save failed in turn, as a full disk or a failing device would: the old file
+// stays byte for byte, no temporary file is left, the step's error is kept for the caller, and
+// the same store then saves normally.
+TEST_F(SaveTest, AStepFailingAnywhereLeavesTheOldFile)
 {
     IniHandle handle = SmallStore();
     std::string path = ScratchPath("partial.cfg");
     WriteFileBytes(path, OldContent);
-    // The small store takes eight writes (four entry lines, two headers, two empty lines
-    // between sections); fail each of them in turn.
-    constexpr int WritesOfSmallStore = 8;
-    for (int allowed = 0; allowed < WritesOfSmallStore; ++allowed) {
-        SCOPED_TRACE(allowed);
-        IniSaveWritesBeforeFailure = allowed;
-        ExpectFailedSave(handle, path, OldContent);
+    struct Case { const char* name; SaveStep step; int passes; };
+    std::vector<Case> cases = {
+        {"create", SaveStep::Create, 0}, {"flush", SaveStep::Flush, 0}, {"sync", SaveStep::Sync, 0},
+        {"close", SaveStep::Close, 0},   {"replace", SaveStep::Replace, 0},
+    };
+    // The small store takes eight writes (four entry lines, two headers, two empty lines).
+    for (int line = 0; line < 8; ++line) {
+        cases.push_back({"write", SaveStep::Write, line});
     }
-    IniSaveWritesBeforeFailure = WritesOfSmallStore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(c.passes));
+        IniSaveFault = SaveFault{c.step, c.passes, DiskFull};
+        ExpectFailedSave(handle, path, OldContent);
+        EXPECT_EQ(IniSaveError(), DiskFull);
+        EXPECT_EQ(IniSaveFault.step, SaveStep::None) << "the step was never reached";
+    }
     EXPECT_EQ(IniSave(handle, path.c_str()), 0);
+    EXPECT_EQ(IniSaveError(), 0);
+    EXPECT_EQ(ReadFileBytes(path), WithNativeLineEnds("Loose = yes\n\n[Screen Setup]\nScreenMode = 1\n"
+                                                      "ScreenWidth = 640\n\n[KeyDefinitions]\nFire = \"F\" \"RCtrl\"\n"));
+    EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), std::vector<std::string>{"partial.cfg"});
+}
+
+// Files the save did not create are never truncated, followed, renamed or removed: a file under
+// the name earlier versions used for their temporary file, and files and links under the
+// temporary names a save tries first, which it answers by taking the next free name.
+TEST_F(SaveTest, FilesThatAreNotTheSavesOwnAreNeverTouched)
+{
+    IniHandle handle = SmallStore();
+    std::string path = ScratchPath("zorbax.cfg");
+    WriteFileBytes(path, OldContent);
+    std::vector<std::string> before = {"zorbax.cfg", "zorbax.cfg.1.tmp", "zorbax.cfg.tmp"};
+    WriteFileBytes(path + ".tmp", "not yours");
+    WriteFileBytes(path + ".1.tmp", "not yours either");
+#ifndef _WIN32
+    std::string outside = ScratchPath("outside.txt");
+    WriteFileBytes(outside, "outside");
+    ASSERT_EQ(symlink(outside.c_str(), (path + ".2.tmp").c_str()), 0);
+    before = {"outside.txt", "zorbax.cfg", "zorbax.cfg.1.tmp", "zorbax.cfg.2.tmp", "zorbax.cfg.tmp"};
+#endif
+    IniSaveFault = SaveFault{SaveStep::Sync, 0, DiskFull};  // a failed save removes only its own file
+    ExpectFailedSave(handle, path, OldContent);
+    ASSERT_EQ(IniSave(handle, path.c_str()), 0);
     EXPECT_NE(ReadFileBytes(path), OldContent);
+    EXPECT_EQ(ReadFileBytes(path + ".tmp"), "not yours");
+    EXPECT_EQ(ReadFileBytes(path + ".1.tmp"), "not yours either");
+#ifndef _WIN32
+    EXPECT_EQ(ReadFileBytes(outside), "outside");
+    EXPECT_TRUE(fs::is_symlink(path + ".2.tmp"));
+#endif
+    EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), before);
+}
+
+// A path that names no file to replace: empty (the current folder must stay untouched) or a
+// folder.
+TEST_F(SaveTest, AnEmptyPathOrAFolderIsRefusedWithNothingTouched)
+{
+    IniHandle handle = SmallStore();
+    std::string folder = ScratchPath("here");
+    fs::create_directory(folder);
+    WriteFileBytes(folder + "/.tmp", OldContent);
+    fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    EXPECT_EQ(IniSave(handle, ""), -1);
+    fs::current_path(previous);
+    EXPECT_EQ(ReadFileBytes(folder + "/.tmp"), OldContent);
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{".tmp"});
+
+    std::string path = ScratchPath("zorbax.cfg");
+    fs::create_directory(path);
+    WriteFileBytes(path + "/inside.txt", OldContent);
+    EXPECT_EQ(IniSave(handle, path.c_str()), -1);
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(ReadFileBytes(path + "/inside.txt"), OldContent);
+    EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), (std::vector<std::string>{"here", "zorbax.cfg"}));
 }
 
 TEST_F(SaveTest, PlacesThatCannotBeWrittenFailWithoutTrace)
 {
     IniHandle handle = SmallStore();
 
-    // The temporary file's name is taken by a folder.
-    std::string blocked = ScratchPath("blocked.cfg");
-    WriteFileBytes(blocked, OldContent);
-    fs::create_directory(blocked + ".tmp");
-    EXPECT_EQ(IniSave(handle, blocked.c_str()), -1);
-    EXPECT_EQ(ReadFileBytes(blocked), OldContent);
-
     // A folder that does not exist.
     std::string nowhere = ScratchPath("no such folder/zorbax.cfg");
     EXPECT_EQ(IniSave(handle, nowhere.c_str()), -1);
+    EXPECT_NE(IniSaveError(), 0);
     EXPECT_FALSE(fs::exists(fs::path(nowhere).parent_path()));
 
     // A handle that names no store, and no path.
@@ -186,34 +260,79 @@ TEST_F(SaveTest, PlacesThatCannotBeWrittenFailWithoutTrace)
     EXPECT_FALSE(fs::exists(unused));
 }
 
-TEST_F(SaveTest, ATargetThatCannotBeReplacedStaysAsItWas)
+// A read-only file is refused rather than replaced, with access denied as the reason; once it
+// may be written again, the next save goes through.
+TEST_F(SaveTest, AReadOnlyFileIsNotReplaced)
 {
     IniHandle handle = SmallStore();
     std::string path = ScratchPath("zorbax.cfg");
-    fs::create_directory(path);
-    WriteFileBytes(path + "/inside.txt", OldContent);
-    EXPECT_EQ(IniSave(handle, path.c_str()), -1);
-    EXPECT_TRUE(fs::is_directory(path));
-    EXPECT_EQ(ReadFileBytes(path + "/inside.txt"), OldContent);
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    WriteFileBytes(path, OldContent);
+    ASSERT_TRUE(MakeReadOnly(path, true));
+    ExpectFailedSave(handle, path, OldContent);
+    EXPECT_EQ(IniSaveError(), AccessDenied);
+    ASSERT_TRUE(MakeReadOnly(path, false));
+    EXPECT_EQ(IniSave(handle, path.c_str()), 0);
+    EXPECT_NE(ReadFileBytes(path), OldContent);
 }
 
+#ifdef _WIN32
+// The new file keeps how the player's file was shown: hidden stays hidden.
+TEST_F(SaveTest, TheReplacedFileKeepsItsAttributes)
+{
+    IniHandle handle = SmallStore();
+    std::string path = ScratchPath("zorbax.cfg");
+    WriteFileBytes(path, OldContent);
+    for (DWORD attributes : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+                             DWORD{FILE_ATTRIBUTE_ARCHIVE}}) {
+        SCOPED_TRACE(attributes);
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes));
+        ASSERT_EQ(IniSave(handle, path.c_str()), 0);
+        EXPECT_EQ(GetFileAttributesA(path.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY),
+                  attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    }
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+#else
+// The new file gets the old file's permission bits, whatever the creation mask would allow.
+TEST_F(SaveTest, TheReplacedFileKeepsItsPermissions)
+{
+    IniHandle handle = SmallStore();
+    std::string path = ScratchPath("zorbax.cfg");
+    WriteFileBytes(path, OldContent);
+    mode_t previousMask = umask(022);
+    for (mode_t mode : {mode_t{0600}, mode_t{0666}, mode_t{0640}}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        ASSERT_EQ(IniSave(handle, path.c_str()), 0);
+        struct stat information;
+        ASSERT_EQ(stat(path.c_str(), &information), 0);
+        EXPECT_EQ(information.st_mode & 07777, mode);
+    }
+    umask(previousMask);
+}
+
+// A folder the user may not write to: the save fails and the old file stays; the same save goes
+// through once the folder may be written. Run as a plain user, whom permissions bind.
 TEST_F(SaveTest, AReadOnlyFolderLeavesTheOldFile)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "a folder's read-only attribute does not stop writes on this platform";
-#else
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    }
-    IniHandle handle = SmallStore();
     std::string path = ScratchPath("locked.cfg");
     WriteFileBytes(path, OldContent);
     std::string folder = fs::path(path).parent_path().string();
+    ASSERT_TRUE(GiveToPlainUser(folder) && GiveToPlainUser(path));
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    ExpectFailedSave(handle, path, OldContent);
-#endif
+    auto saveAsPlainUser = [&path] {
+        IniHandle handle = IniCreate("plain");
+        IniWriteRaw(handle, "New", "Value", "1");
+        return IniSave(handle, path.c_str()) == 0 ? 0 : 1 + (IniSaveError() == AccessDenied ? 1 : 0);
+    };
+    EXPECT_EQ(RunAsPlainUser(saveAsPlainUser), 2) << "the save went through or failed for another reason";
+    EXPECT_EQ(ReadFileBytes(path), OldContent);
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"locked.cfg"});
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(RunAsPlainUser(saveAsPlainUser), 0);
+    EXPECT_EQ(ReadFileBytes(path), "[New]\nValue = 1\n");
 }
+#endif
 
 TEST_F(SaveTest, ASuccessfulSaveReplacesTheOldFile)
 {
@@ -223,7 +342,7 @@ TEST_F(SaveTest, ASuccessfulSaveReplacesTheOldFile)
     WriteFileBytes(path, std::string(4096, 'x'));  // longer than the new content
     ASSERT_EQ(IniSave(handle, path.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(path), WithNativeLineEnds("[New]\nValue = 1\n"));
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), std::vector<std::string>{"replace.cfg"});
 }
 
 }  // namespace

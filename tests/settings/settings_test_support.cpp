@@ -4,7 +4,13 @@
 #include <fstream>
 #include <sstream>
 
-#ifndef _WIN32
+#include <algorithm>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -35,6 +41,12 @@ std::string FileNameSafe(std::string text)
     }
     return text;
 }
+
+#ifndef _WIN32
+// The user and group that a superuser's tests act as when permissions must bind.
+constexpr uid_t PlainUser = 65534;
+constexpr gid_t PlainGroup = 65534;
+#endif
 
 }  // namespace
 
@@ -67,6 +79,52 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& item : fs::directory_iterator(folder, ignored)) {
+        names.push_back(item.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool MakeReadOnly(const std::string& path, bool readOnly)
+{
+#ifdef _WIN32
+    return SetFileAttributesA(path.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL) != 0;
+#else
+    return chmod(path.c_str(), readOnly ? 0444 : 0644) == 0;
+#endif
+}
+
+#ifndef _WIN32
+int RunAsPlainUser(const std::function<int()>& body)
+{
+    if (geteuid() != 0) {
+        return body();
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(PlainGroup) != 0 || setuid(PlainUser) != 0) {
+            _exit(99);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return 99;
+    }
+    return WEXITSTATUS(status);
+}
+
+bool GiveToPlainUser(const std::string& path)
+{
+    return geteuid() != 0 || chown(path.c_str(), PlainUser, PlainGroup) == 0;
+}
+#endif
 
 IniHandle ParseQuietly(const std::string& text)
 {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "settings/settings.h"
 
@@ -21,6 +23,18 @@ std::string WithNativeLineEnds(const std::string& text);
 std::string ReadFileBytes(const std::string& path);
 // Writes the bytes exactly as given (binary write).
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The names in the folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
+// Sets or clears the file's read-only state (the attribute on Windows, every write bit elsewhere).
+bool MakeReadOnly(const std::string& path, bool readOnly);
+#ifndef _WIN32
+// Runs body as a plain user whom file permissions bind (in a child process when this one is the
+// superuser) and gives its result; 99 when it could not be run.
+int RunAsPlainUser(const std::function<int()>& body);
+// Makes the plain user of RunAsPlainUser the owner of the file or folder (nothing to do when the
+// tests already run as a plain user).
+bool GiveToPlainUser(const std::string& path);
+#endif
 // A store filled by parsing text; the parser's messages are swallowed.
 IniHandle ParseQuietly(const std::string& text);
 
