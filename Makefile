@@ -23,7 +23,7 @@ windows: deps
 	cmake --build $(WINDOWS)
 
 fuzz-build: deps
-	cmake -S . -B $(FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZORBAX_FUZZ=ON \
+	cmake -S . -B $(FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORBAX_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ)
 
@@ -47,12 +47,21 @@ run: windows
 screenshots: windows
 	bash cmake/screenshots.sh $(WINDOWS)
 
-# Runs the fuzz target for a while on a copy of its seed corpus.
+# Runs each fuzz target for FUZZ_SECONDS on a copy of its seed corpus (FUZZ_FLAGS passes more
+# libFuzzer options, e.g. -runs=10000000); inputs that find new paths collect in
+# build/fuzz/corpus-NAME, anything found in build/fuzz/findings.
 FUZZ_SECONDS ?= 120
+FUZZ_FLAGS ?=
+FUZZ_TARGETS := ini_parse:corpus config_file:config_corpus
 fuzz: fuzz-build
-	mkdir -p $(FUZZ)/corpus
-	cp -n tests/fuzz/corpus/* $(FUZZ)/corpus/
-	$(FUZZ)/tests/fuzz/ini_parse_fuzzer -max_total_time=$(FUZZ_SECONDS) $(FUZZ)/corpus
+	@for pair in $(FUZZ_TARGETS); do \
+	  name=$${pair%%:*}; seeds=$${pair#*:}; \
+	  mkdir -p $(FUZZ)/corpus-$$name $(FUZZ)/findings; \
+	  cp -n tests/fuzz/$$seeds/* $(FUZZ)/corpus-$$name/; \
+	  echo "== $${name}_fuzzer"; \
+	  $(FUZZ)/tests/fuzz/$${name}_fuzzer -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) \
+	    -artifact_prefix=$(CURDIR)/$(FUZZ)/findings/ $(CURDIR)/$(FUZZ)/corpus-$$name || exit 1; \
+	done
 
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release

@@ -65,6 +65,14 @@ std::string_view TrimBack(std::string_view text)
     return text;
 }
 
+// The span up to its first zero byte, where every stored text ends; trimming comes after the
+// cut, so that a stored name or value never ends in a blank and reads back from a saved file
+// as itself.
+std::string_view UpToZero(std::string_view text)
+{
+    return text.substr(0, text.find('\0'));
+}
+
 // The bytes from itemStart up to the byte just read, which is excluded.
 std::string_view ItemSoFar(const ParseWork& work)
 {
@@ -90,7 +98,7 @@ void ReportLine(ParseWork& work, const char* message)
 void StoreEntry(ParseWork& work, std::string_view value)
 {
     if (work.store != nullptr) {
-        StoreValue(work.store, work.section, work.entryName, TrimBack(TrimFront(value)));
+        StoreValue(work.store, work.section, TrimBack(UpToZero(work.entryName)), TrimBack(TrimFront(UpToZero(value))));
     }
 }
 

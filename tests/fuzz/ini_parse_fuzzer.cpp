@@ -1,21 +1,19 @@
 // Feeds arbitrary bytes to the settings parser, then walks the store it built and decodes every
-// value through the bounded readers; a quoted text written back must read back unchanged.
+// value through the bounded readers; a quoted text written back must read back unchanged. The
+// store is then saved and loaded again, and must come back with the same sections, entries,
+// order and raw values.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "settings/settings.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-// Stops the run when a property of the store does not hold.
-void Require(bool holds)
-{
-    if (!holds) {
-        __builtin_trap();
-    }
-}
+// The file each run saves to and loads from, in the run's scratch folder.
+constexpr const char* SavedFile = "saved.cfg";
 
 // Decodes the entry's value in every typed way into small destinations.
 void ReadEveryWay(IniHandle handle, const char* section, const char* entry)
@@ -45,8 +43,8 @@ void CheckRoundTrip(IniHandle scratch, const char* value)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The parser reports every malformed line; the messages would only slow the run down.
-    Require(std::freopen("/dev/null", "w", stdout) != nullptr);
+    SilenceStandardOutput();
+    EnterScratchFolder();
     return 0;
 }
 
@@ -69,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CheckRoundTrip(scratch, IniRawValue(handle, section, entry));
         }
     }
+    Require(IniSave(handle, SavedFile) == 0);
+    IniHandle loaded = IniLoad(SavedFile);
+    RequireSameEntries(handle, loaded, nullptr, true);
+    IniFree(loaded);
     IniFree(scratch);
     IniFree(handle);
     return 0;

@@ -212,12 +212,14 @@ TEST_F(ParseTest, TheLastLineCountsEvenWithoutALineBreak)
 TEST_F(ParseTest, ReadsExactlyLengthBytesIncludingZeroBytes)
 {
     IniHandle handle = IniCreate("bytes");
-    const char raw[] = "A = 1\n\0B = 2\nC = 3\0tail\nD = 4";
+    const char raw[] = "A = 1\n\0B = 2\nC = 3 \0tail\nE \0F = 5\nD = 4";
     std::string text(raw, sizeof(raw) - 1);
     ParseOutcome outcome = ParseInto(handle, text.substr(0, text.size() - 2));  // ends right after "D ="
     EXPECT_EQ(outcome.printed, "Illegal character (ASCII 0) on line 2.\n");
     EXPECT_FALSE(IniHasEntry(handle, "", "B"));
-    EXPECT_STREQ(IniRawValue(handle, "", "C"), "3");  // a stored text ends at its first zero byte
+    // A stored text ends at its first zero byte, and the blanks before it go as at a line end.
+    EXPECT_STREQ(IniRawValue(handle, "", "C"), "3");
+    EXPECT_STREQ(IniEntryName(handle, "", 2), "E");
     EXPECT_STREQ(IniRawValue(handle, "", "D"), "");
     EXPECT_TRUE(IniHasEntry(handle, "", "D"));
 }
