@@ -1,6 +1,8 @@
 // The main dialog: opens the two category dialogs, saves, leaves, or saves and starts the game.
 #include "dialogs/dialogs.h"
 
+#include <cstring>
+
 #include "config/config.h"
 #include "dialogs/resource.h"
 
@@ -16,12 +18,37 @@ static void SetToolIcon(HWND dialog)
     SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
 }
 
-// Saves the configuration; when the file could not be written, tells the player so and
-// returns 0, leaving the caller to keep the player's changes and the dialog as they are.
+// Room for the failure sentence and the system's description of why.
+static constexpr size_t FailedSaveTextSize = 1024;
+
+// Appends the system's own words for error (access denied, disk full, in use) after an empty
+// line; nothing when the system has none.
+static void AppendSystemReason(char* text, size_t size, int error)
+{
+    char reason[FailedSaveTextSize / 2] = "";
+    if (error <= 0 || FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                     static_cast<DWORD>(error), 0, reason, sizeof(reason), nullptr) == 0) {
+        return;
+    }
+    size_t length = std::strlen(reason);
+    while (length > 0 && (reason[length - 1] == '\r' || reason[length - 1] == '\n' || reason[length - 1] == ' ')) {
+        reason[--length] = '\0';
+    }
+    if (length > 0) {
+        std::strncat(text, "\n\n", size - std::strlen(text) - 1);
+        std::strncat(text, reason, size - std::strlen(text) - 1);
+    }
+}
+
+// Saves the configuration; when the file could not be written, tells the player so and why,
+// and returns 0, leaving the caller to keep the player's changes and the dialog as they are.
 static int SaveOrReport(HWND dialog)
 {
     if (SaveConfig() == 0) return 1;
-    MessageBoxA(dialog, SaveFailedText, SaveCaption, MB_OK | MB_ICONERROR);
+    char text[FailedSaveTextSize] = "";
+    std::strncat(text, SaveFailedText, sizeof(text) - 1);
+    AppendSystemReason(text, sizeof(text), IniSaveError());
+    MessageBoxA(dialog, text, SaveCaption, MB_OK | MB_ICONERROR);
     return 0;
 }
 

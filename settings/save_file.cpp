@@ -266,6 +266,38 @@ bool NothingAt(const char* path)
     return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
+// The full path of path, allocated with SafeMalloc; null when the system cannot make one.
+char* FullPathOf(const char* path)
+{
+    DWORD size = GetFullPathNameA(path, 0, nullptr, nullptr);
+    if (size == 0) {
+        return nullptr;
+    }
+    auto* full = static_cast<char*>(SafeMalloc(size));
+    DWORD length = GetFullPathNameA(path, size, full, nullptr);
+    if (length == 0 || length >= size) {
+        SafeFree(full);
+        return nullptr;
+    }
+    return full;
+}
+
+// Replaces target by replacement with the system's replace, which keeps the target's security
+// and creation time. Full paths: Wine's replace does not take paths relative to the current
+// folder.
+bool ReplaceByFullPaths(const char* target, const char* replacement)
+{
+    char* fullTarget = FullPathOf(target);
+    char* fullReplacement = FullPathOf(replacement);
+    bool replaced = fullTarget != nullptr && fullReplacement != nullptr &&
+                    ReplaceFileA(fullTarget, fullReplacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+    int error = LastSystemError();
+    if (fullTarget != nullptr) SafeFree(fullTarget);
+    if (fullReplacement != nullptr) SafeFree(fullReplacement);
+    SetSystemError(error);
+    return replaced;
+}
+
 // True when the target can be taken away now: no program holds it open without sharing it.
 bool TargetIsFree(const char* target)
 {
@@ -297,7 +329,7 @@ bool ReplaceTarget(const SaveFile* save)
     if ((save->targetKeeps != 0 && SetFileAttributesA(temporary, save->targetKeeps) == 0) || !TargetIsFree(target)) {
         return Fail(LastSystemError());
     }
-    if (ReplaceFileA(target, temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) {
+    if (ReplaceByFullPaths(target, temporary)) {
         return true;
     }
     int error = LastSystemError();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -99,34 +100,68 @@ TEST_F(LaunchTest, FatalErrorIsShownInAnErrorBox)
     EXPECT_TRUE(box.showsErrorIcon);
 }
 
-// The whole program: a "zorbax.cfg" that cannot be read ends setup.exe at the load with the
-// store's message in a box and exit code 1, whatever arguments it was given, and the file
-// stays as it was. (Icon handles belong to their process, so the icon is checked in-process
-// by the test above.)
-TEST_F(LaunchTest, SetupShowsAFatalLoadErrorAndEndsWithOne)
+// Runs setup.exe with arguments it must ignore, answers the box with the tool's caption and
+// gives the box and the exit code (99 when the program did not end in time).
+struct SetupRun {
+    AnsweredBox box;
+    DWORD exitCode;
+};
+SetupRun RunSetupAnsweringItsBox()
 {
-    std::filesystem::create_directories("zorbax.cfg/game");
     std::string commandLine = std::string("\"") + ZORBAX_SETUP_PROGRAM + "\" /reset --config other.cfg";
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(ZORBAX_SETUP_PROGRAM, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &process));
-
-    const AnsweredBox box = AnswerMessageBox("Zorbax Setup");
-    const DWORD waited = WaitForSingleObject(process.hProcess, 15000);
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    if (waited != WAIT_OBJECT_0)
+    if (!CreateProcessA(ZORBAX_SETUP_PROGRAM, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        ADD_FAILURE() << "setup.exe did not start";
+        return SetupRun{AnsweredBox{}, 99};
+    }
+    SetupRun run{AnswerMessageBox("Zorbax Setup"), 99};
+    if (WaitForSingleObject(process.hProcess, 15000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+    } else {
         TerminateProcess(process.hProcess, 99);
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return run;
+}
 
-    ASSERT_TRUE(box.found);
-    EXPECT_EQ(box.text.find("Failed opening zorbax.cfg for reading."), 0u) << box.text;
-    EXPECT_EQ(waited, WAIT_OBJECT_0);
-    EXPECT_EQ(exitCode, 1u);
-    EXPECT_TRUE(std::filesystem::is_directory("zorbax.cfg/game"));
+// The whole program: a "zorbax.cfg" that is there but cannot be read (a folder in its place, or
+// the file held open without sharing by the running game) ends setup.exe at the load with the
+// store's message in a box and exit code 1, and the file stays as it was. (Icon handles belong
+// to their process, so the icon is checked in-process by the test above.)
+TEST_F(LaunchTest, SetupShowsAFatalLoadErrorAndEndsWithOne)
+{
+    {
+        SCOPED_TRACE("a folder in its place");
+        std::filesystem::create_directories("zorbax.cfg/game");
+        const SetupRun run = RunSetupAnsweringItsBox();
+        ASSERT_TRUE(run.box.found);
+        EXPECT_EQ(run.box.text.find("Failed opening zorbax.cfg for reading."), 0u) << run.box.text;
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_TRUE(std::filesystem::is_directory("zorbax.cfg/game"));
+        std::filesystem::remove_all("zorbax.cfg");
+    }
+    {
+        SCOPED_TRACE("held open by the game");
+        const std::string content = "[Screen Setup]\r\nScreenWidth = 800\r\n";
+        std::ofstream("zorbax.cfg", std::ios::binary) << content;
+        HANDLE game = CreateFileA("zorbax.cfg", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(game, INVALID_HANDLE_VALUE);
+        const SetupRun run = RunSetupAnsweringItsBox();
+        CloseHandle(game);
+        ASSERT_TRUE(run.box.found);
+        EXPECT_EQ(run.box.text.find("Failed opening zorbax.cfg for reading."), 0u) << run.box.text;
+        EXPECT_EQ(run.exitCode, 1u);
+        std::ifstream file("zorbax.cfg", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        EXPECT_EQ(bytes.str(), content);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1)
+            << "something besides zorbax.cfg was left";
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "config/config.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/resource.h"
+#include "settings/save_fault.h"
 
 namespace {
 
@@ -27,6 +28,19 @@ void StartAgainWithoutFile()
     if (Config.ConfigHandle >= 0) IniFree(Config.ConfigHandle);
     Config.ConfigHandle = -1;
     DeleteFileA(ConfigFileName);
+}
+
+// The failure box's text for a save that met the system error: the sentence, an empty line and
+// the system's own words for the error.
+std::string FailedTextFor(DWORD error)
+{
+    char reason[512] = "";
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                  reason, sizeof(reason), nullptr);
+    EXPECT_GT(length, 0u) << "the system has no words for error " << error;
+    std::string text = reason;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return std::string(FailedText) + "\n\n" + text;
 }
 
 // A folder in the place of zorbax.cfg: the file cannot be replaced, so every save fails.
@@ -139,7 +153,7 @@ TEST_F(MainDialogTest, FailedSaveIsReportedAndKeepsTheChanges)
         SCOPED_TRACE(c.name);
         Config.ConfigChanged = 1;
         std::vector<UserStep> steps = c.save;
-        steps.push_back(AnswerMessage(SaveCaption, FailedText, IDOK, IDI_HAND));
+        steps.push_back(AnswerMessage(SaveCaption, FailedTextFor(ERROR_ACCESS_DENIED).c_str(), IDOK, IDI_HAND));
         steps.push_back(Check(Main, [](HWND) {
             EXPECT_EQ(Config.ConfigChanged, 1);
             EXPECT_EQ(Config.LaunchGame, 0);
@@ -149,6 +163,76 @@ TEST_F(MainDialogTest, FailedSaveIsReportedAndKeepsTheChanges)
         EXPECT_EQ(RunMain(steps), 0);
         EXPECT_EQ(Config.LaunchGame, 0);
     }
+}
+
+// The faults a player meets when saving: a read-only zorbax.cfg, one held open by the running
+// game, a full disk. Each is reported with its reason and leaves the file and the changes as
+// they were; once the fault is gone, the next save writes the changes.
+TEST_F(MainDialogTest, EachSaveFaultIsReportedWithItsReasonAndTheNextSaveWritesTheChanges)
+{
+    const std::string gameFile = "[Screen Setup]\r\nScreenWidth = 640\r\nShadows = 0\r\n";
+    struct Fault { const char* name; DWORD error; std::function<void()> put; std::function<void()> clear; };
+    HANDLE game = INVALID_HANDLE_VALUE;
+    const Fault faults[] = {
+        {"read-only file", ERROR_ACCESS_DENIED,
+         [] { ASSERT_TRUE(SetFileAttributesA(ConfigFileName, FILE_ATTRIBUTE_READONLY)); },
+         [] { ASSERT_TRUE(SetFileAttributesA(ConfigFileName, FILE_ATTRIBUTE_NORMAL)); }},
+        {"file in use", ERROR_SHARING_VIOLATION,
+         [&game] {
+             game = CreateFileA(ConfigFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+             ASSERT_NE(game, INVALID_HANDLE_VALUE);
+         },
+         [&game] { CloseHandle(game); }},
+        {"disk full", ERROR_DISK_FULL,
+         [] { IniSaveFault = SaveFault{SaveStep::Flush, 0, ERROR_DISK_FULL}; },
+         [] { IniSaveFault = SaveFault{SaveStep::None, 0, 0}; }},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        StartAgainWithoutFile();
+        WriteTextFile(ConfigFileName, gameFile);
+        LoadConfig();
+        Config.ScreenWidth = 1024;
+        Config.ConfigChanged = 1;
+        fault.put();
+        const std::string failed = FailedTextFor(fault.error);
+        INT_PTR result = RunMain({
+            Click(Main, IDC_SAVE_CONFIGURATION),
+            AnswerMessage(SaveCaption, failed.c_str(), IDOK, IDI_HAND),
+            Check(Main, [&](HWND) {
+                EXPECT_EQ(Config.ConfigChanged, 1);
+                EXPECT_EQ(Config.ScreenWidth, 1024);
+                fault.clear();
+                EXPECT_EQ(ReadTextFile(ConfigFileName), gameFile);
+            }),
+            Click(Main, IDC_SAVE_CONFIGURATION),
+            AnswerMessage(SaveCaption, SavedText, IDOK, IDI_ASTERISK),
+            Click(Main, IDC_EXIT),
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Config.ConfigChanged, 0);
+        const std::string saved = ReadTextFile(ConfigFileName);
+        EXPECT_NE(saved.find("ScreenWidth = 1024\r\nShadows = 0\r\n"), std::string::npos) << saved;
+    }
+}
+
+// A hidden zorbax.cfg is still hidden after a save.
+TEST_F(MainDialogTest, AHiddenFileStaysHidden)
+{
+    WriteTextFile(ConfigFileName, "[Screen Setup]\r\nShadows = 0\r\n");
+    ASSERT_TRUE(SetFileAttributesA(ConfigFileName, FILE_ATTRIBUTE_HIDDEN));
+    LoadConfig();
+    Config.ConfigChanged = 1;
+    EXPECT_EQ(RunMain({
+                  Click(Main, IDC_SAVE_CONFIGURATION),
+                  AnswerMessage(SaveCaption, SavedText, IDOK, IDI_ASTERISK),
+                  Click(Main, IDC_EXIT),
+              }),
+              0);
+    const DWORD attributes = GetFileAttributesA(ConfigFileName);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_NE(ReadTextFile(ConfigFileName).find("[KeyDefinitions]"), std::string::npos);
+    SetFileAttributesA(ConfigFileName, FILE_ATTRIBUTE_NORMAL);
 }
 
 // The category dialog opens owned by the main dialog; closing it unchanged changes nothing.
