@@ -44,8 +44,11 @@ TEST(ConfigTables, HoldTheFilesVocabulary)
 {
     const auto joined = [](const char* const* texts, int count) {
         std::string result;
-        for (int row = 0; row < count; ++row)
-            result += (row == 0 ? "" : " ") + std::string(texts[row]);
+        for (int row = 0; row < count; ++row) {
+            if (row > 0)
+                result += ' ';
+            result += texts[row];
+        }
         return result;
     };
     EXPECT_EQ(joined(GameFunctionNames, GameFunctionCount),
