@@ -107,6 +107,7 @@ TEST_F(InputDevicesTest, SelectButtonsWithoutARowOpenNothing)
 
 TEST_F(InputDevicesTest, SetInSelectKeyRebuildsAndReselectsTheKeyRowOnly)
 {
+    SelectingSecondary = 1;   // as a secondary key selection before would leave it
     INT_PTR result = RunInputDevices({
         ClickRow(Devices, IDC_MOUSE_LIST, 2),
         ClickRow(Devices, IDC_KEY_LIST, 30),
