@@ -1,4 +1,5 @@
-// The main dialog: its commands, the question on leaving, the icon and the failed saves.
+// The main dialog: its commands, the question on leaving, the icon, its place on the screen, the
+// tab order and the failed saves.
 #include "tests/dialogs/harness.h"
 
 #include "config/config.h"
