@@ -80,10 +80,18 @@ TEST_F(LaunchTest, StartsTheGameWithNoArgumentsInTheToolsFolderWithoutWaiting)
     EXPECT_NE(record.find("\nfolder: " + CurrentFolder() + "\n"), std::string::npos) << record;
 }
 
+// The game is started from the current folder only: one found along the path is not started.
 TEST_F(LaunchTest, MissingGameShowsTheFailureBoxAndGivesOne)
 {
+    std::filesystem::create_directory("on-path");
+    ASSERT_TRUE(CopyFileA(ZORBAX_STAND_IN_GAME, "on-path\\zorbax.exe", FALSE));
+    char oldPath[32767] = "";
+    GetEnvironmentVariableA("PATH", oldPath, sizeof(oldPath));
+    SetEnvironmentVariableA("PATH", (CurrentFolder() + "\\on-path;" + oldPath).c_str());
+
     auto answer = std::async(std::launch::async, AnswerMessageBox, "Failure starting game");
     EXPECT_EQ(StartGame(), 1);
+    SetEnvironmentVariableA("PATH", oldPath);
     const AnsweredBox box = answer.get();
     ASSERT_TRUE(box.found);
     EXPECT_EQ(box.text, "Failed starting VORNIX.EXE.");

@@ -158,6 +158,7 @@ TEST_F(ConfigFile, SaveKeepsTheGamesFileInPlace)
     EXPECT_STREQ(Config.KeyAssignments[5].primary, "F");                     // single text
     EXPECT_STREQ(Config.KeyAssignments[5].secondary, "");
     EXPECT_STREQ(Config.KeyAssignments[52].primary, "NumLck");               // "F1" ignored
+    EXPECT_STREQ(Config.KeyAssignments[52].secondary, "");
     EXPECT_STREQ(Config.KeyAssignments[9].secondary, "/");                   // no entry: built-in
     EXPECT_EQ(Config.MouseButtonAssignments[0].single, GameFunctionNames[9]);  // "jump"
     EXPECT_STREQ(Config.MouseButtonAssignments[2].single, "Move_Forward");   // no entry: built-in

@@ -38,6 +38,35 @@ TEST(FindAnalogAxis, MatchesWithLetterCaseFolded)
     EXPECT_EQ(FindAnalogAxis(""), -1);
 }
 
+// The texts the game reads and writes in "zorbax.cfg", one table at a time in table order: a
+// changed text would write a name the game does not know.
+TEST(ConfigTables, HoldTheFilesVocabulary)
+{
+    const auto joined = [](const char* const* texts, int count) {
+        std::string result;
+        for (int row = 0; row < count; ++row) {
+            if (row > 0)
+                result += ' ';
+            result += texts[row];
+        }
+        return result;
+    };
+    EXPECT_EQ(joined(GameFunctionNames, GameFunctionCount),
+              "Move_Forward Move_Backward Turn_Left Turn_Right Strafe Fire Open Run AutoRun Jump Crouch "
+              "Look_Up Look_Cown Look_Left Look_Right Strafe_Left Strafe_Right Aim_Up Aim_Cown Weapon_1 "
+              "Weapon_2 Weapon_3 Weapon_4 Weapon_5 Weapon_6 Weapon_7 Weapon_8 Weapon_9 Weapon_10 Inventory "
+              "Inventory_Left Inventory_Right Holo_Cure Jetpack NightVision MedKit TurnAround SendMessage Map "
+              "Shrink_Screen Enlarge_Screen Center_View Holster_Weapon Show_Opponents_Weapon Map_Follow_Mode "
+              "See_Coop_View Mouse_Aiming Toggle_Crosshair Steroids Quick_Kick Next_Weapon Previous_Weapon "
+              "Show_Console");
+    EXPECT_EQ(joined(KeyNames, KeyNameCount),
+              "Escape 1 2 3 4 5 6 7 8 9 0 - = BakSpc Tab Q W E R T Y U I O P [ ] Enter LCtrl A S D F G H J K "
+              "L ; ' ` LShift \\ Z X C V B N M , . / RShift Kpad* LAlt Space CapLck F1 F2 F3 F4 F5 F6 F7 F8 F9 "
+              "F10 NumLck ScrLck Kpad7 Kpad8 Kpad9 Kpad- Kpad4 Kpad5 Kpad6 Kpad+ Kpad1 Kpad2 Kpad3 Kpad0 Kpad. "
+              "F11 F12 KpdEnt RCtrl Kpad/ RAlt PrtScn Pause Home Up PgUp Left Right End Cown PgDn Insert Delete");
+    EXPECT_EQ(joined(MouseButtonNames, MouseButtonCount), "Left Right Middle Thumb WheelDn WheelUp");
+}
+
 // Typos in the tables would bind keys that no lookup can find again.
 TEST(ConfigTables, AreConsistent)
 {

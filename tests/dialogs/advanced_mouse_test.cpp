@@ -199,6 +199,18 @@ TEST_F(AdvancedMouseTest, RefillAfterASetOnlyBringsNegativePositionsNearerZero)
 
 TEST_F(AdvancedMouseTest, AimingModeRadioButtons)
 {
+    struct Opening { int32_t aiming; bool momentary; };
+    for (const Opening opening : {Opening{5, true}, Opening{1, true}, Opening{0, false}}) {
+        SCOPED_TRACE(opening.aiming);
+        Config.MouseAiming = opening.aiming;
+        RunAdvanced({
+            Check(Advanced, [opening](HWND dialog) {
+                EXPECT_EQ(IsTicked(dialog, IDC_MOMENTARY), opening.momentary);
+                EXPECT_EQ(IsTicked(dialog, IDC_TOGGLE), !opening.momentary);
+            }),
+            Click(Advanced, IDOK),
+        });
+    }
     Config.MouseAiming = 5;
     RunAdvanced({
         Check(Advanced, [](HWND dialog) {

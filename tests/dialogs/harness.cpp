@@ -49,6 +49,19 @@ UserStep Check(const char* window, std::function<void(HWND)> check)
     return step;
 }
 
+std::vector<UserStep> TabWalk(const char* window, const std::vector<int>& cycle)
+{
+    std::vector<UserStep> steps;
+    for (size_t next = 0; next <= cycle.size(); ++next) {
+        const int control = cycle[next % cycle.size()];
+        if (next > 0) steps.push_back(Tab(window));
+        steps.push_back(Check(window, [control, next](HWND dialog) {
+            EXPECT_TRUE(HasFocus(dialog, control)) << "control " << control << " after " << next << " Tab";
+        }));
+    }
+    return steps;
+}
+
 // A readable name of the step for failure messages.
 static std::string Describe(const UserStep& step)
 {
@@ -321,6 +334,11 @@ void DialogTest::SetUp()
     Config = ConfigState{};
     SetDefaultBindings();
     Config.AppInstance = GetModuleHandleA(nullptr);
+    SelectedFunction = 0;
+    SelectingSecondary = 0;
+    MouseTargetKind = MouseTargetButton;
+    MouseTargetIndex = 0;
+    MouseTargetClicked = 0;
     MidiDeviceOverride = nullptr;
 }
 

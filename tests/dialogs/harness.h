@@ -78,6 +78,9 @@ UserStep CloseBox(const char* window);
 UserStep AnswerMessage(const char* caption, const char* text, int button, LPCSTR icon = nullptr);
 // Runs check on the window when it is in front.
 UserStep Check(const char* window, std::function<void(HWND)> check);
+// Steps that walk the tab order: expect the focus on cycle[0] as the window opens, then press
+// Tab once per control, expecting each next one in turn and at last cycle[0] again.
+std::vector<UserStep> TabWalk(const char* window, const std::vector<int>& cycle);
 
 // Runs run (a modal dialog, or the whole program) while the scripted user does the steps;
 // returns run's result. Fails the test for each step that timed out or was never done.
@@ -96,10 +99,11 @@ std::vector<std::string> ListRows(HWND dialog, int control);      // combo box r
 std::string SelectedRowText(HWND dialog, int control);            // "" for no selection
 
 // ---- Fixture: every test in a fresh temporary folder with a fresh configuration ----
-// SetUp makes and enters a new temporary folder, sets the configuration state to that of a
-// program start with the built-in bindings, AppInstance to the test program (whose resources
-// hold the templates) and the system's MIDI devices; TearDown releases the store, leaves and
-// removes the folder.
+// SetUp makes and enters a new temporary folder, sets the configuration state and the
+// selection states of the Select Key and Select Function dialogs to those of a program start
+// with the built-in bindings, AppInstance to the test program (whose resources hold the
+// templates) and the system's MIDI devices; TearDown releases the store, leaves and removes
+// the folder.
 class DialogTest : public testing::Test {
 public:
     // Copies the stand-in game program here as "zorbax.exe".

@@ -50,6 +50,16 @@ TEST_F(InputDevicesTest, ListsShowTheBuiltInBindings)
     EXPECT_EQ(Config.ConfigChanged, 0);
 }
 
+// Tab goes through the controls in template order, which puts the Select buttons first.
+TEST_F(InputDevicesTest, TabVisitsTheControlsInTemplateOrder)
+{
+    std::vector<UserStep> steps = TabWalk(Devices, {IDC_SELECT_SECONDARY, IDC_SELECT_PRIMARY, IDC_KEY_LIST,
+                                                    IDC_SELECT_MOUSE, IDC_MOUSE_LIST, IDOK, IDC_ADVANCED,
+                                                    IDC_CONTROLLER_TYPE});
+    steps.push_back(Click(Devices, IDOK));
+    EXPECT_EQ(RunInputDevices(steps), 0);
+}
+
 TEST_F(InputDevicesTest, ControllerTypeIsStoredOnAnyReportOfTheComboBox)
 {
     struct Case { int32_t type; int shown; };
@@ -97,6 +107,7 @@ TEST_F(InputDevicesTest, SelectButtonsWithoutARowOpenNothing)
 
 TEST_F(InputDevicesTest, SetInSelectKeyRebuildsAndReselectsTheKeyRowOnly)
 {
+    SelectingSecondary = 1;   // as a secondary key selection before would leave it
     INT_PTR result = RunInputDevices({
         ClickRow(Devices, IDC_MOUSE_LIST, 2),
         ClickRow(Devices, IDC_KEY_LIST, 30),

@@ -113,8 +113,9 @@ TEST_F(InputJourneyTest, DoubleClickDirectionAndClearedKeyComeBackFromTheFile)
     EXPECT_EQ(RunSetup(steps), 0);
 
     const std::string saved = SavedText();
-    EXPECT_NE(saved.find("Jump"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("Look_Up"), std::string::npos) << saved;
+    for (const char* line : {"\nMouseButtonClicked3 = \"Jump\"\n", "\nMouseDigitalAxes1_0 = \"Look_Up\"\n",
+                             "\nMove_Forward = \"Up\" \"\"\n"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << "\nnot in:\n" << saved;
     LoadSavedFileAfresh();
     EXPECT_STREQ(Config.MouseButtonAssignments[3].clicked, "Jump");
     EXPECT_STREQ(Config.MouseButtonAssignments[3].single, "");

@@ -1,4 +1,5 @@
-// The main dialog: its commands, the question on leaving, the icon and the failed saves.
+// The main dialog: its commands, the question on leaving, the icon, its place on the screen, the
+// tab order and the failed saves.
 #include "tests/dialogs/harness.h"
 
 #include "config/config.h"
@@ -49,13 +50,49 @@ void BlockTheFile()
     ASSERT_TRUE(CreateDirectoryA(ConfigFileName, nullptr));
 }
 
-TEST_F(MainDialogTest, OpensWithTheToolIconAndFocusOnExit)
+// The icon of the dialog class, which every dialog of the program shows in its caption.
+HICON DialogClassIcon(HWND dialog)
 {
+    return reinterpret_cast<HICON>(GetClassLongPtrA(dialog, GCLP_HICON));
+}
+
+// Takes the icon off the dialog class, where an earlier test's main dialog has put it.
+void ClearDialogClassIcon()
+{
+    HWND probe = CreateWindowExA(0, WC_DIALOG, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(probe, nullptr);
+    SetClassLongPtrA(probe, GCLP_HICON, 0);
+    DestroyWindow(probe);
+}
+
+// The window stands in the middle of the work area of its screen.
+void ExpectCentredOnTheScreen(HWND window)
+{
+    MONITORINFO screen = {};
+    screen.cbSize = sizeof screen;
+    GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &screen);
+    RECT frame = {};
+    GetWindowRect(window, &frame);
+    EXPECT_NEAR(frame.left + frame.right, screen.rcWork.left + screen.rcWork.right, 2);
+    EXPECT_NEAR(frame.top + frame.bottom, screen.rcWork.top + screen.rcWork.bottom, 2);
+}
+
+// The main dialog puts the tool's icon on the dialog class, so it and the dialogs opened from
+// it carry that icon; it opens centred, with the focus on Exit.
+TEST_F(MainDialogTest, OpensCentredWithTheToolIconAndFocusOnExit)
+{
+    ClearDialogClassIcon();
+    const HICON toolIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_SETUP));
+    ASSERT_NE(toolIcon, nullptr);
     INT_PTR result = RunMain({
-        Check(Main, [](HWND dialog) {
-            EXPECT_NE(GetClassLongPtrA(dialog, GCLP_HICON), 0);
+        Check(Main, [toolIcon](HWND dialog) {
+            EXPECT_EQ(DialogClassIcon(dialog), toolIcon);
+            ExpectCentredOnTheScreen(dialog);
             EXPECT_TRUE(HasFocus(dialog, IDC_EXIT));
         }),
+        Click(Main, IDC_MUSIC_SOUND_VIDEO),
+        Check(SoundVideo, [toolIcon](HWND dialog) { EXPECT_EQ(DialogClassIcon(dialog), toolIcon); }),
+        Click(SoundVideo, IDOK),
         Click(Main, IDC_EXIT),
     });
     EXPECT_EQ(result, 0);
@@ -64,11 +101,8 @@ TEST_F(MainDialogTest, OpensWithTheToolIconAndFocusOnExit)
 // Tab goes through the buttons in template order, back to Exit.
 TEST_F(MainDialogTest, TabVisitsTheButtonsInTemplateOrder)
 {
-    std::vector<UserStep> steps;
-    for (int button : {IDC_MUSIC_SOUND_VIDEO, IDC_INPUT_DEVICES, IDC_SAVE_CONFIGURATION, IDC_SAVE_AND_RUN, IDC_EXIT}) {
-        steps.push_back(Tab(Main));
-        steps.push_back(Check(Main, [button](HWND dialog) { EXPECT_TRUE(HasFocus(dialog, button)) << button; }));
-    }
+    std::vector<UserStep> steps = TabWalk(Main, {IDC_EXIT, IDC_MUSIC_SOUND_VIDEO, IDC_INPUT_DEVICES,
+                                                 IDC_SAVE_CONFIGURATION, IDC_SAVE_AND_RUN});
     steps.push_back(Click(Main, IDC_EXIT));
     EXPECT_EQ(RunMain(steps), 0);
 }

@@ -2,6 +2,9 @@
 // version 6 common controls, the version resource names the product, the icon has both sizes.
 #include "tests/dialogs/harness.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "dialogs/resource.h"
 
 namespace {
@@ -34,6 +37,19 @@ TEST(ResourcesTest, ManifestVersionAndIcon)
     std::u16string product = u"Zorbax Setup";
     EXPECT_NE(versionInfo.find(std::string(reinterpret_cast<const char*>(product.data()), product.size() * 2)),
               std::string::npos);
+
+    // The icon group holds exactly a 16 and a 32 pixel image, so that no size is stretched from
+    // another: a count, then 14-byte entries that start with width and height.
+    const std::string group = ResourceText(MAKEINTRESOURCEA(14), IDI_SETUP);   // RT_GROUP_ICON
+    ASSERT_GE(group.size(), 6u);
+    const int count = static_cast<unsigned char>(group[4]) | static_cast<unsigned char>(group[5]) << 8;
+    ASSERT_EQ(group.size(), 6u + 14u * static_cast<size_t>(count));
+    std::vector<std::pair<int, int>> sizes;
+    for (int entry = 0; entry < count; ++entry)
+        sizes.emplace_back(static_cast<unsigned char>(group[6 + 14 * entry]),
+                           static_cast<unsigned char>(group[7 + 14 * entry]));
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{16, 16}, {32, 32}}));
 
     for (int size : {16, 32}) {
         HANDLE icon = LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_SETUP), IMAGE_ICON, size, size, 0);

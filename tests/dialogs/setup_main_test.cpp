@@ -34,10 +34,12 @@ std::string SavedText()
     return text;
 }
 
-// The stand-in game's record of its start, once it has written it (waits up to 10 s).
-std::string WaitForGameRecord()
+// The stand-in game's record of its start, once it has written it (waits up to limitMs; "" when
+// it never came).
+std::string WaitForGameRecord(DWORD limitMs = 10000)
 {
-    for (int tick = 0; tick < 200 && GetFileAttributesA(GameRecord) == INVALID_FILE_ATTRIBUTES; ++tick) Sleep(50);
+    for (DWORD waited = 0; waited < limitMs && GetFileAttributesA(GameRecord) == INVALID_FILE_ATTRIBUTES; waited += 50)
+        Sleep(50);
     std::ifstream file(GameRecord, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -52,8 +54,9 @@ TEST_F(SetupMainTest, ExitWithoutChangesWritesNothing)
         SCOPED_TRACE(commandLine);
         EXPECT_EQ(RunSetup({Click(Main, IDC_EXIT)}, commandLine), 0);
         EXPECT_FALSE(FileIsHere(ConfigFileName));
-        EXPECT_FALSE(FileIsHere(GameRecord));
     }
+    // A game started by either run has written its record by now.
+    EXPECT_EQ(WaitForGameRecord(5000), "");
 }
 
 // The player's journey: no file yet, a new resolution and sample rate, Save and Run. The file

@@ -25,6 +25,13 @@ void CheckFilled(const std::function<void(HWND)>& check)
                               {Check(SoundVideo, check), Click(SoundVideo, IDOK)}), 0);
 }
 
+// The sound settings stay open to change whether sound is on or off.
+void ExpectSoundControlsUsable(HWND dialog)
+{
+    for (int control : {IDC_VOICES, IDC_8BIT, IDC_16BIT, IDC_SAMPLE_RATE})
+        EXPECT_TRUE(IsEnabled(dialog, control)) << control;
+}
+
 TEST_F(SoundVideoTest, ListsShowTheTablesAndTheDialogHasNoCloseBox)
 {
     MidiDeviceOverride = &ThreeDevices;
@@ -44,6 +51,17 @@ TEST_F(SoundVideoTest, ListsShowTheTablesAndTheDialogHasNoCloseBox)
         EXPECT_EQ(ListRows(dialog, IDC_RENDERER),
                   (std::vector<std::string>{"Classic", "Software Facetry", "OpenGL Facetry"}));
     });
+}
+
+// Tab goes through the controls in template order, visiting the chosen sample size only.
+TEST_F(SoundVideoTest, TabVisitsTheControlsInTemplateOrder)
+{
+    MidiDeviceOverride = &ThreeDevices;
+    std::vector<UserStep> steps = TabWalk(SoundVideo, {IDC_MUSIC_ENABLED, IDC_MUSIC_DEVICE, IDC_SOUND_ENABLED,
+                                                       IDC_VOICES, IDC_8BIT, IDC_SAMPLE_RATE, IDC_RESOLUTION,
+                                                       IDC_FULLSCREEN, IDC_RENDERER, IDOK});
+    steps.push_back(Click(SoundVideo, IDOK));
+    EXPECT_EQ(RunDialogScript(IDD_SOUND_VIDEO, SoundVideoDialogProc, steps), 0);
 }
 
 // Voices and rates select the last row not above the setting; the resolution the closest row
@@ -109,6 +127,7 @@ TEST_F(SoundVideoTest, FillTicksTheBoxesForTheSettings)
             EXPECT_EQ(IsTicked(dialog, IDC_8BIT), c.eightBit);
             EXPECT_EQ(IsTicked(dialog, IDC_16BIT), c.sixteenBit);
             EXPECT_EQ(IsTicked(dialog, IDC_FULLSCREEN), c.fullscreen);
+            ExpectSoundControlsUsable(dialog);
         });
         EXPECT_EQ(Config.NumBits, c.numBits);
         EXPECT_EQ(Config.ScreenMode, c.screenMode);
@@ -118,15 +137,20 @@ TEST_F(SoundVideoTest, FillTicksTheBoxesForTheSettings)
 
 TEST_F(SoundVideoTest, MusicDevicePastTheLastBecomesTheLast)
 {
+    struct Case { int32_t device; int32_t shown; const char* row; };
+    constexpr Case cases[] = {{1, 1, "MIDI device 1"}, {3, 2, "Wavetable"}, {5, 2, "Wavetable"}};
     MidiDeviceOverride = &ThreeDevices;
-    Config.MusicDevice = 5;
-    CheckFilled([](HWND dialog) {
-        EXPECT_TRUE(IsTicked(dialog, IDC_MUSIC_ENABLED));
-        EXPECT_TRUE(IsEnabled(dialog, IDC_MUSIC_DEVICE));
-        EXPECT_EQ(SelectedRowText(dialog, IDC_MUSIC_DEVICE), "Wavetable");
-    });
-    EXPECT_EQ(Config.MusicDevice, 2);
-    EXPECT_EQ(Config.ConfigChanged, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        Config.MusicDevice = c.device;
+        CheckFilled([&c](HWND dialog) {
+            EXPECT_TRUE(IsTicked(dialog, IDC_MUSIC_ENABLED));
+            EXPECT_TRUE(IsEnabled(dialog, IDC_MUSIC_DEVICE));
+            EXPECT_EQ(SelectedRowText(dialog, IDC_MUSIC_DEVICE), c.row);
+        });
+        EXPECT_EQ(Config.MusicDevice, c.shown);
+        EXPECT_EQ(Config.ConfigChanged, 0);
+    }
 }
 
 // Without devices music is shown ticked over an empty list but turned off, and stays off.
@@ -189,7 +213,8 @@ TEST_F(SoundVideoTest, EachControlStoresItsSetting)
 {
     struct Case { const char* name; std::vector<UserStep> act; std::function<void()> expect; };
     const Case cases[] = {
-        {"sound off", {Click(SoundVideo, IDC_SOUND_ENABLED)}, [] { EXPECT_EQ(Config.FXDevice, -1); }},
+        {"sound off", {Click(SoundVideo, IDC_SOUND_ENABLED), Check(SoundVideo, ExpectSoundControlsUsable)},
+         [] { EXPECT_EQ(Config.FXDevice, -1); }},
         {"sound off and on", {Click(SoundVideo, IDC_SOUND_ENABLED), Click(SoundVideo, IDC_SOUND_ENABLED)},
          [] { EXPECT_EQ(Config.FXDevice, 0); }},
         {"voices", {ChooseRow(SoundVideo, IDC_VOICES, 7)}, [] { EXPECT_EQ(Config.NumVoices, 32); }},

@@ -16,7 +16,7 @@ struct ParseOutcome {
 // Parses text from a block of exactly its length (no zero byte after it), capturing the messages.
 ParseOutcome ParseInto(IniHandle handle, const std::string& text)
 {
-    auto block = std::make_unique<char[]>(text.size() + 1);
+    auto block = std::make_unique<char[]>(text.size());
     text.copy(block.get(), text.size());
     testing::internal::CaptureStdout();
     int result = IniParse(handle, block.get(), static_cast<ptrdiff_t>(text.size()));

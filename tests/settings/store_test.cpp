@@ -166,7 +166,10 @@ TEST_F(StoreTest, MissingThingsGiveTheirOwnResults)
         EXPECT_FALSE(IniHasEntry(handle, "Screen Setup", "ScreenMode"));
     }
     EXPECT_EQ(IniAddSection(-1, "Screen Setup"), nullptr);
-    IniSetValue(25, "Screen Setup", "ScreenMode", "1");
+    IniSetValue(25, "Screen Setup", "ScreenMode", "2");   // reaches no store, not even a live one
+    EXPECT_EQ(IniSectionCount(25), 0);
+    EXPECT_EQ(IniSectionCount(empty), 0);
+    EXPECT_STREQ(IniRawValue(filled, "Screen Setup", "ScreenMode"), "1");
 
     // A missing section, a missing entry, and a section with no entries.
     EXPECT_EQ(IniEntryCount(filled, "Sound Setup"), 0);

@@ -1,6 +1,7 @@
 // Typed values: the readers' decoding, bounds and untouched destinations, the integer and truth
 // readers, and the writers' raw forms, including texts that need escapes.
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "tests/settings/settings_test_support.h"
@@ -272,31 +273,52 @@ TEST_F(ValuesTest, WritersDoNothingWithoutAStoreOrText)
     EXPECT_EQ(IniSectionCount(handle), 0);
 }
 
+// Every text reads back as written, alone and as either half of a pair: from the store, and
+// from its save loaded into a new store, where line breaks, quotes, outer blanks, ';' and '='
+// must not end or split the value.
 TEST_F(ValuesTest, EveryTextReadsBackAsWritten)
 {
     const char* texts[] = {"\\", "\"", "a\\b", "say \"hi\"", "\\\"", "ends with \\", "line\nbreak\r",
-                           "tab\tinside", "two words", "", "n\\n"};
-    for (const char* text : texts) {
-        SCOPED_TRACE(testing::PrintToString(std::string(text)));
-        char single[32] = "#";
-        IniWriteText(handle, "S", "Single", text);
-        IniReadText(handle, "S", "Single", single, sizeof(single));
-        EXPECT_STREQ(single, text);
-
-        for (const char* other : {"\\", "Enter"}) {
-            char first[32] = "#";
-            char second[32] = "#";
-            IniWriteTextPair(handle, "S", "First", text, other);
-            IniReadTextPair(handle, "S", "First", first, sizeof(first), second, sizeof(second));
-            EXPECT_STREQ(first, text);
-            EXPECT_STREQ(second, other);
-            IniWriteTextPair(handle, "S", "Second", other, text);
-            IniReadTextPair(handle, "S", "Second", first, sizeof(first), second, sizeof(second));
-            EXPECT_STREQ(first, other);
-            EXPECT_STREQ(second, text);
+                           "\r\n", "tab\tinside", "two words", "", "n\\n", "  outer blanks  ",
+                           "; not a comment", "a=b", "[not a section]"};
+    const char* others[] = {"\\", "Enter"};
+    const auto name = [](const char* kind, size_t row, size_t other) {
+        return kind + std::to_string(row) + "_" + std::to_string(other);
+    };
+    for (size_t row = 0; row < std::size(texts); ++row) {
+        IniWriteText(handle, "S", name("Single", row, 0).c_str(), texts[row]);
+        for (size_t other = 0; other < std::size(others); ++other) {
+            IniWriteTextPair(handle, "S", name("First", row, other).c_str(), texts[row], others[other]);
+            IniWriteTextPair(handle, "S", name("Second", row, other).c_str(), others[other], texts[row]);
         }
     }
-    EXPECT_STREQ(IniRawValue(handle, "S", "Single"), "\"n\\\\n\"");
+    const std::string path = ScratchPath("texts.ini");
+    ASSERT_EQ(IniSave(handle, path.c_str()), 0);
+    const IniHandle loaded = IniLoad(path.c_str());
+
+    for (IniHandle store : {handle, loaded}) {
+        for (size_t row = 0; row < std::size(texts); ++row) {
+            const char* text = texts[row];
+            SCOPED_TRACE(testing::Message() << (store == handle ? "store: " : "saved and loaded: ")
+                                            << testing::PrintToString(std::string(text)));
+            char single[32] = "#";
+            IniReadText(store, "S", name("Single", row, 0).c_str(), single, sizeof(single));
+            EXPECT_STREQ(single, text);
+            for (size_t other = 0; other < std::size(others); ++other) {
+                char first[32] = "#";
+                char second[32] = "#";
+                IniReadTextPair(store, "S", name("First", row, other).c_str(), first, sizeof(first), second,
+                                sizeof(second));
+                EXPECT_STREQ(first, text);
+                EXPECT_STREQ(second, others[other]);
+                IniReadTextPair(store, "S", name("Second", row, other).c_str(), first, sizeof(first), second,
+                                sizeof(second));
+                EXPECT_STREQ(first, others[other]);
+                EXPECT_STREQ(second, text);
+            }
+        }
+    }
+    EXPECT_STREQ(IniRawValue(handle, "S", name("Single", 11, 0).c_str()), "\"n\\\\n\"");   // texts[11]
 }
 
 }  // namespace
