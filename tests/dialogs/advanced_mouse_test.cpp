@@ -49,27 +49,20 @@ LPARAM ThumbPoint(HWND bar, int position)
     return MAKELPARAM(x, (thumb.top + thumb.bottom) / 2);
 }
 
-// Mouse steps on a track bar's thumb: press it where it stands, move it to a position
-// (the button held), let it go.
-UserStep PressThumb(int trackBar)
+// A drag of a track bar's thumb with the mouse: press it where it stands, move it (the button
+// held) through the positions, checking each with check, and let it go. The mouse messages go
+// straight to the track bar within one step, so that nothing the system does between two
+// steps (under load, Wine may take the mouse capture away) can end the drag half-way.
+UserStep DragThumb(int trackBar, std::vector<int> positions, std::function<void(HWND, int)> check)
 {
     return Check(Advanced, [=](HWND dialog) {
         HWND bar = GetDlgItem(dialog, trackBar);
-        PostMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, ThumbPoint(bar, TrackBarPosition(dialog, trackBar)));
-    });
-}
-UserStep MoveThumb(int trackBar, int position)
-{
-    return Check(Advanced, [=](HWND dialog) {
-        HWND bar = GetDlgItem(dialog, trackBar);
-        PostMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, ThumbPoint(bar, position));
-    });
-}
-UserStep ReleaseThumb(int trackBar)
-{
-    return Check(Advanced, [=](HWND dialog) {
-        HWND bar = GetDlgItem(dialog, trackBar);
-        PostMessageA(bar, WM_LBUTTONUP, 0, ThumbPoint(bar, TrackBarPosition(dialog, trackBar)));
+        SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, ThumbPoint(bar, TrackBarPosition(dialog, trackBar)));
+        for (int position : positions) {
+            SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, ThumbPoint(bar, position));
+            check(dialog, position);
+        }
+        SendMessageA(bar, WM_LBUTTONUP, 0, ThumbPoint(bar, TrackBarPosition(dialog, trackBar)));
     });
 }
 
@@ -139,12 +132,9 @@ TEST_F(AdvancedMouseTest, KeysOnTheTrackBarStoreEachStep)
 TEST_F(AdvancedMouseTest, DraggingTheThumbStoresEachPosition)
 {
     RunAdvanced({
-        PressThumb(IDC_Y_SCALE),
-        MoveThumb(IDC_Y_SCALE, 25),
-        ExpectScale(1, 25, " 2.5", 163840),
-        MoveThumb(IDC_Y_SCALE, -25),
-        ExpectScale(1, -25, "-2.5", -163840),
-        ReleaseThumb(IDC_Y_SCALE),
+        DragThumb(IDC_Y_SCALE, {25, -25}, [](HWND dialog, int position) {
+            ExpectScale(1, position, position > 0 ? " 2.5" : "-2.5", position * 65536 / 10).check(dialog);
+        }),
         ExpectScale(1, -25, "-2.5", -163840),
         ExpectScale(0, 10, " 1.0", 65536),
         Click(Advanced, IDOK),
