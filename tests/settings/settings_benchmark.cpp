@@ -98,13 +98,19 @@ constexpr BenchFile BenchFiles[] = {
 enum class Library { Store, SimpleIni, Inih };
 constexpr const char* LibraryNames[] = {"store", "SimpleIni", "inih"};
 
-// Per file: its path, its size, and the best time per run of each library in microseconds.
+// Per file: its path, its size, the best processor time per run of each library and the best
+// wall-clock time of the store, in microseconds, and the store's peak heap.
 struct FileResult {
     std::string path;
     long long bytes = 0;
     double micros[3] = {0, 0, 0};
+    double storeWallMicros = 0;
     long long heapPeak = 0;
 };
+
+// Times the whole set of benchmarks runs; each figure is the best of its rounds, so that a
+// moment of load from other programs on the machine does not decide it.
+constexpr int Rounds = 3;
 
 std::map<std::string, FileResult> Results;
 
@@ -251,19 +257,27 @@ public:
             std::string name = run.benchmark_name();
             size_t slash = name.find('/');
             std::string label = name.substr(0, slash);
-            std::string library = name.substr(slash + 1, name.find('/', slash + 1) - slash - 1);
-            double micros = run.GetAdjustedRealTime() * MicrosPer(run.time_unit);
+            std::string library = name.substr(slash + 1);
+            double micros = run.GetAdjustedCPUTime() * MicrosPer(run.time_unit);
             for (int i = 0; i < 3; ++i) {
                 if (library == LibraryNames[i]) {
-                    double& best = Results[label].micros[i];
-                    best = best == 0 ? micros : std::min(best, micros);
+                    KeepBest(Results[label].micros[i], micros);
                 }
+            }
+            if (library == LibraryNames[0]) {
+                KeepBest(Results[label].storeWallMicros, run.GetAdjustedRealTime() * MicrosPer(run.time_unit));
             }
         }
         ConsoleReporter::ReportRuns(reports);
     }
 
 private:
+    // Keeps the smaller of best and micros in best; 0 means no figure yet.
+    static void KeepBest(double& best, double micros)
+    {
+        best = best == 0 ? micros : std::min(best, micros);
+    }
+
     static double MicrosPer(benchmark::TimeUnit unit)
     {
         switch (unit) {
@@ -288,46 +302,60 @@ std::string FormatTime(double micros)
     return text;
 }
 
+// The size of a file as "2.1 KB" or "2.8 MB".
+std::string FormatSize(long long bytes)
+{
+    char text[32];
+    if (bytes < 100000) {
+        std::snprintf(text, sizeof(text), "%.1f KB", static_cast<double>(bytes) / 1e3);
+    } else {
+        std::snprintf(text, sizeof(text), "%.1f MB", static_cast<double>(bytes) / 1e6);
+    }
+    return text;
+}
+
+// A ratio as "1.23x", or "" when there is nothing to divide by.
+std::string FormatRatio(double numerator, double denominator, const char* format = "%.2fx")
+{
+    char text[32] = "";
+    if (denominator > 0) {
+        std::snprintf(text, sizeof(text), format, numerator / denominator);
+    }
+    return text;
+}
+
 // Prints the comparison table, one line per file.
 void PrintTable()
 {
-    std::printf("\nLoad + set one value + save (best run), the store against SimpleIni (load, set, save)\n"
-                "and inih (parse only); growth: time against the file with a quarter of the entries;\n"
-                "heap: the store's peak heap over load, set, save and release, per byte of file.\n\n");
-    std::printf("| %-22s | %8s | %9s | %9s | %9s | %12s | %13s | %6s | %11s |\n", "file", "size",
-                "store", "SimpleIni", "inih", "store/inih", "store/SimpleIni", "growth", "heap/file");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(), std::string(10, '-').c_str(),
-                std::string(11, '-').c_str(), std::string(11, '-').c_str(), std::string(11, '-').c_str(),
-                std::string(14, '-').c_str(), std::string(17, '-').c_str(), std::string(8, '-').c_str(),
-                std::string(13, '-').c_str());
+    std::printf("\nLoad + set one value + save, processor time per run (best of %d rounds): the store against\n"
+                "SimpleIni (load, set, save) and inih (parse only). store wall: the store's wall-clock time,\n"
+                "which also holds the wait for the sync to disk. growth: the store's time against the file\n"
+                "with a quarter of the entries. heap: the store's peak heap over load, set, save and release,\n"
+                "per byte of file.\n\n",
+                Rounds);
+    std::printf("| %-21s | %7s | %8s | %10s | %9s | %8s | %10s | %15s | %6s | %4s |\n", "file", "size", "store",
+                "store wall", "SimpleIni", "inih", "store/inih", "store/SimpleIni", "growth", "heap");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(23, '-').c_str(), std::string(9, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(12, '-').c_str(), std::string(11, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(12, '-').c_str(), std::string(17, '-').c_str(),
+                std::string(8, '-').c_str(), std::string(6, '-').c_str());
     for (const BenchFile& spec : BenchFiles) {
         const FileResult& r = Results[spec.label];
-        char size[16];
-        if (r.bytes < 100000) {
-            std::snprintf(size, sizeof(size), "%.1f KB", r.bytes / 1e3);
-        } else {
-            std::snprintf(size, sizeof(size), "%.1f MB", r.bytes / 1e6);
-        }
-        char growth[16] = "";
-        if (spec.quarter != nullptr && Results[spec.quarter].micros[0] > 0) {
-            std::snprintf(growth, sizeof(growth), "%.2fx", r.micros[0] / Results[spec.quarter].micros[0]);
-        }
-        char toInih[16];
-        char toSimpleIni[16];
-        char heap[16];
-        std::snprintf(toInih, sizeof(toInih), "%.2fx", r.micros[0] / r.micros[2]);
-        std::snprintf(toSimpleIni, sizeof(toSimpleIni), "%.2fx", r.micros[0] / r.micros[1]);
-        std::snprintf(heap, sizeof(heap), "%.1fx", static_cast<double>(r.heapPeak) / static_cast<double>(r.bytes));
-        std::printf("| %-22s | %8s | %9s | %9s | %9s | %12s | %15s | %6s | %11s |\n", spec.label, size,
-                    FormatTime(r.micros[0]).c_str(), FormatTime(r.micros[1]).c_str(),
-                    FormatTime(r.micros[2]).c_str(), toInih, toSimpleIni, growth, heap);
+        std::string growth = spec.quarter == nullptr ? "" : FormatRatio(r.micros[0], Results[spec.quarter].micros[0]);
+        std::printf("| %-21s | %7s | %8s | %10s | %9s | %8s | %10s | %15s | %6s | %4s |\n", spec.label,
+                    FormatSize(r.bytes).c_str(), FormatTime(r.micros[0]).c_str(),
+                    FormatTime(r.storeWallMicros).c_str(), FormatTime(r.micros[1]).c_str(),
+                    FormatTime(r.micros[2]).c_str(), FormatRatio(r.micros[0], r.micros[2]).c_str(),
+                    FormatRatio(r.micros[0], r.micros[1]).c_str(), growth.c_str(),
+                    FormatRatio(static_cast<double>(r.heapPeak), static_cast<double>(r.bytes), "%.1fx").c_str());
     }
     const FileResult& small = Results[BenchFiles[0].label];
     double sync = MeasureSync(small.path);
-    std::printf("\nThe store's save syncs the file to disk; for the default file that sync alone takes\n"
-                "%s of the store's %s (measured apart, best of 50).\n"
-                "inih reads lines of at most 200 bytes, so on the long-texts file it parses less.\n",
-                FormatTime(sync).c_str(), FormatTime(small.micros[0]).c_str());
+    std::printf("\nThe store's save syncs the file to disk. For the default file that sync alone takes %s\n"
+                "(measured apart, best of 50), against the store's %s of processor time and %s of wall-clock\n"
+                "time. inih reads lines of at most 200 bytes, so on the long-texts file it parses less.\n",
+                FormatTime(sync).c_str(), FormatTime(small.micros[0]).c_str(),
+                FormatTime(small.storeWallMicros).c_str());
 }
 
 }  // namespace
@@ -352,13 +380,13 @@ int main(int argc, char** argv)
         for (Library library : {Library::Store, Library::SimpleIni, Library::Inih}) {
             std::string name = std::string(spec.label) + "/" + LibraryNames[static_cast<int>(library)];
             benchmark::RegisterBenchmark(name.c_str(), MeasureRun, std::string(spec.label), library)
-                ->Unit(spec.shape == Shape::DefaultFile ? benchmark::kMicrosecond : benchmark::kMillisecond)
-                ->Repetitions(3)
-                ->ReportAggregatesOnly(false);
+                ->Unit(spec.shape == Shape::DefaultFile ? benchmark::kMicrosecond : benchmark::kMillisecond);
         }
     }
     CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int round = 0; round < Rounds; ++round) {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
     PrintTable();
     benchmark::Shutdown();
     for (const BenchFile& spec : BenchFiles) {
