@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -245,6 +246,28 @@ double MeasureSync(const std::string& path)
     return best;
 }
 
+// The best processor time of the store's own work on the file, without file access: parse its
+// text from memory, set one value, release; in microseconds.
+double MeasureInMemory(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    constexpr int Runs = 2000;
+    double best = 1e30;
+    for (int round = 0; round < 10; ++round) {
+        std::clock_t start = std::clock();
+        for (int i = 0; i < Runs; ++i) {
+            IniHandle handle = IniCreate("memory");
+            IniParse(handle, text.data(), static_cast<ptrdiff_t>(text.size()));
+            IniSetValue(handle, "Bench", "Changed", "1");
+            IniFree(handle);
+        }
+        double micros = static_cast<double>(std::clock() - start) * 1e6 / CLOCKS_PER_SEC / Runs;
+        best = std::min(best, micros);
+    }
+    return best;
+}
+
 // Console output as usual, and the best time per run of each benchmark kept in Results.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
@@ -351,11 +374,13 @@ void PrintTable()
     }
     const FileResult& small = Results[BenchFiles[0].label];
     double sync = MeasureSync(small.path);
+    double inMemory = MeasureInMemory(small.path);
     std::printf("\nThe store's save syncs the file to disk. For the default file that sync alone takes %s\n"
                 "(measured apart, best of 50), against the store's %s of processor time and %s of wall-clock\n"
-                "time. inih reads lines of at most 200 bytes, so on the long-texts file it parses less.\n",
+                "time; parsing the file from memory, setting a value and releasing the store take %.1f us.\n"
+                "inih reads lines of at most 200 bytes, so on the long-texts file it parses less.\n",
                 FormatTime(sync).c_str(), FormatTime(small.micros[0]).c_str(),
-                FormatTime(small.storeWallMicros).c_str());
+                FormatTime(small.storeWallMicros).c_str(), inMemory);
 }
 
 }  // namespace
