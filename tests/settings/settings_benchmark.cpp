@@ -122,16 +122,16 @@ std::string ScratchPath(const std::string& name)
 }
 
 // Writes the file of the given shape and returns its path.
-std::string GenerateFile(const BenchFile& spec, int number)
+std::string GenerateFile(const BenchFile& benchFile, int number)
 {
-    if (spec.shape == Shape::DefaultFile) {
+    if (benchFile.shape == Shape::DefaultFile) {
         return ZORBAX_DEFAULT_FILE;
     }
     std::string path = ScratchPath(std::to_string(number) + ".cfg");
     std::ofstream file(path, std::ios::binary);
-    switch (spec.shape) {
+    switch (benchFile.shape) {
     case Shape::Grid:
-        for (int s = 0; s < spec.count; ++s) {
+        for (int s = 0; s < benchFile.count; ++s) {
             file << "[Section " << s << "]\n";
             for (int e = 0; e < GridEntries; ++e) {
                 file << "Entry_" << e << " = \"value " << (s * GridEntries + e) << "\"\n";
@@ -141,18 +141,18 @@ std::string GenerateFile(const BenchFile& spec, int number)
         break;
     case Shape::OneSection:
         file << "[Section]\n";
-        for (int e = 0; e < spec.count; ++e) {
+        for (int e = 0; e < benchFile.count; ++e) {
             file << "Entry_" << e << " = \"value " << e << "\"\n";
         }
         break;
     case Shape::OneEntrySections:
-        for (int s = 0; s < spec.count; ++s) {
+        for (int s = 0; s < benchFile.count; ++s) {
             file << "[s" << s << "]\nk=1\n";
         }
         break;
     case Shape::LongTexts:
         file << "[Long]\n";
-        for (int e = 0; e < spec.count; ++e) {
+        for (int e = 0; e < benchFile.count; ++e) {
             std::string name = "Name" + std::to_string(e);
             file << name << std::string(LongNameBytes - name.size(), 'n') << " = "
                  << std::string(LongValueBytes, static_cast<char>('a' + e % 26)) << "\n";
@@ -362,10 +362,10 @@ void PrintTable()
                 std::string(10, '-').c_str(), std::string(12, '-').c_str(), std::string(11, '-').c_str(),
                 std::string(10, '-').c_str(), std::string(12, '-').c_str(), std::string(17, '-').c_str(),
                 std::string(8, '-').c_str(), std::string(6, '-').c_str());
-    for (const BenchFile& spec : BenchFiles) {
-        const FileResult& r = Results[spec.label];
-        std::string growth = spec.quarter == nullptr ? "" : FormatRatio(r.micros[0], Results[spec.quarter].micros[0]);
-        std::printf("| %-21s | %7s | %8s | %10s | %9s | %8s | %10s | %15s | %6s | %4s |\n", spec.label,
+    for (const BenchFile& benchFile : BenchFiles) {
+        const FileResult& r = Results[benchFile.label];
+        std::string growth = benchFile.quarter == nullptr ? "" : FormatRatio(r.micros[0], Results[benchFile.quarter].micros[0]);
+        std::printf("| %-21s | %7s | %8s | %10s | %9s | %8s | %10s | %15s | %6s | %4s |\n", benchFile.label,
                     FormatSize(r.bytes).c_str(), FormatTime(r.micros[0]).c_str(),
                     FormatTime(r.storeWallMicros).c_str(), FormatTime(r.micros[1]).c_str(),
                     FormatTime(r.micros[2]).c_str(), FormatRatio(r.micros[0], r.micros[2]).c_str(),
@@ -397,15 +397,15 @@ int main(int argc, char** argv)
         return 1;
     }
     int number = 0;
-    for (const BenchFile& spec : BenchFiles) {
-        FileResult& result = Results[spec.label];
-        result.path = GenerateFile(spec, number++);
+    for (const BenchFile& benchFile : BenchFiles) {
+        FileResult& result = Results[benchFile.label];
+        result.path = GenerateFile(benchFile, number++);
         result.bytes = static_cast<long long>(fs::file_size(result.path));
         result.heapPeak = MeasureHeapPeak(result.path);
         for (Library library : {Library::Store, Library::SimpleIni, Library::Inih}) {
-            std::string name = std::string(spec.label) + "/" + LibraryNames[static_cast<int>(library)];
-            benchmark::RegisterBenchmark(name.c_str(), MeasureRun, std::string(spec.label), library)
-                ->Unit(spec.shape == Shape::DefaultFile ? benchmark::kMicrosecond : benchmark::kMillisecond);
+            std::string name = std::string(benchFile.label) + "/" + LibraryNames[static_cast<int>(library)];
+            benchmark::RegisterBenchmark(name.c_str(), MeasureRun, std::string(benchFile.label), library)
+                ->Unit(benchFile.shape == Shape::DefaultFile ? benchmark::kMicrosecond : benchmark::kMillisecond);
         }
     }
     CollectingReporter reporter;
@@ -414,9 +414,9 @@ int main(int argc, char** argv)
     }
     PrintTable();
     benchmark::Shutdown();
-    for (const BenchFile& spec : BenchFiles) {
-        if (spec.shape != Shape::DefaultFile) {
-            std::remove(Results[spec.label].path.c_str());
+    for (const BenchFile& benchFile : BenchFiles) {
+        if (benchFile.shape != Shape::DefaultFile) {
+            std::remove(Results[benchFile.label].path.c_str());
         }
     }
     return 0;
