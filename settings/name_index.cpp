@@ -4,19 +4,37 @@
 
 namespace {
 
-// Smallest table the index allocates; it doubles whenever it would become half full.
+// Smallest table the index allocates; it doubles whenever it would become more than four fifths
+// full, a load at which a probe still ends within a few slots.
 constexpr size_t InitialIndexCapacity = 16;
 
-// The byte with A-Z mapped to a-z.
-unsigned char FoldLetter(unsigned char byte)
+// A word with every byte equal to 1.
+constexpr uint64_t EveryByte = 0x0101010101010101ull;
+
+// Up to eight bytes of text as one word, the missing high bytes zero. Reads exactly count bytes.
+uint64_t LoadWord(const char* text, size_t count)
 {
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+    uint64_t word = 0;
+    std::memcpy(&word, text, count);
+    return word;
 }
 
-// The name of an indexed node: its first field.
-const char* NodeName(const void* node)
+// The eight bytes of word with A-Z mapped to a-z and every other byte kept, all at once: a byte
+// below 128 whose low seven bits lie in 'A'..'Z' gets the letter-case bit 0x20.
+uint64_t FoldWord(uint64_t word)
 {
-    return *static_cast<char* const*>(node);
+    uint64_t low = word & (0x7f * EveryByte);
+    uint64_t fromA = low + (0x80 - 'A') * EveryByte;       // top bit set where low >= 'A'
+    uint64_t pastZ = low + (0x80 - 'Z' - 1) * EveryByte;   // top bit set where low > 'Z'
+    uint64_t upper = fromA & ~pastZ & ~word & (0x80 * EveryByte);
+    return word | (upper >> 2);
+}
+
+// The hash so far with one more word of name mixed in.
+uint64_t MixWord(uint64_t hash, uint64_t word)
+{
+    hash = (hash ^ word) * 0xbf58476d1ce4e5b9ull;
+    return hash ^ (hash >> 31);
 }
 
 // The tag kept in a slot: the low 32 bits of the hash, which also pick the slot.
@@ -25,14 +43,20 @@ uint32_t TagOf(uint64_t hash)
     return static_cast<uint32_t>(hash);
 }
 
+// True when a table of capacity slots holding count nodes has no room for one more.
+bool TableFull(size_t count, size_t capacity)
+{
+    return (count + 1) * 5 > capacity * 4;
+}
+
 // The slot where name's probe sequence meets either that name or a free slot.
-NameSlot* ProbeSlot(const NameIndex& index, uint32_t tag, std::string_view name)
+NameSlot* ProbeSlot(const NameIndex& index, uint32_t tag, std::string_view name, NodeNames names)
 {
     size_t mask = index.capacity - 1;
     size_t position = tag & mask;
     while (index.slots[position].number != 0) {
         const NameSlot& slot = index.slots[position];
-        if (slot.tag == tag && NamesEqualFolded(NodeName(index.nodes[slot.number - 1]), name)) {
+        if (slot.tag == tag && NamesEqualFolded(names.nameOf(names.owner, slot.number), name)) {
             break;
         }
         position = (position + 1) & mask;
@@ -51,24 +75,19 @@ NameSlot* FreeSlot(const NameIndex& index, uint32_t tag)
     return &index.slots[position];
 }
 
-// Moves every slot into a fresh table of the given capacity. The node list shares the table's
-// block, with room for as many nodes as the table takes before it grows again.
+// Moves every slot into a fresh table of the given capacity.
 void ResizeTable(NameIndex& index, size_t capacity)
 {
-    size_t slotBytes = capacity * sizeof(NameSlot);
-    auto* block = static_cast<unsigned char*>(SafeMalloc(slotBytes + capacity / 2 * sizeof(void*)));
     NameIndex grown = index;
-    grown.slots = reinterpret_cast<NameSlot*>(block);
+    grown.slots = static_cast<NameSlot*>(SafeMalloc(capacity * sizeof(NameSlot)));
     grown.capacity = capacity;
-    grown.nodes = reinterpret_cast<void**>(block + slotBytes);
-    std::memset(grown.slots, 0, slotBytes);
+    std::memset(grown.slots, 0, capacity * sizeof(NameSlot));
     for (size_t i = 0; i < index.capacity; ++i) {
         if (index.slots[i].number != 0) {
             *FreeSlot(grown, index.slots[i].tag) = index.slots[i];
         }
     }
     if (index.slots != nullptr) {
-        std::memcpy(grown.nodes, index.nodes, index.count * sizeof(void*));
         SafeFree(index.slots);
     }
     index = grown;
@@ -81,22 +100,27 @@ bool NamesEqualFolded(std::string_view a, std::string_view b)
     if (a.size() != b.size()) {
         return false;
     }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldLetter(static_cast<unsigned char>(a[i])) != FoldLetter(static_cast<unsigned char>(b[i]))) {
+    size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        if (FoldWord(LoadWord(a.data() + i, 8)) != FoldWord(LoadWord(b.data() + i, 8))) {
             return false;
         }
     }
-    return true;
+    size_t rest = a.size() - i;
+    return rest == 0 || FoldWord(LoadWord(a.data() + i, rest)) == FoldWord(LoadWord(b.data() + i, rest));
 }
 
 uint64_t FoldedNameHash(std::string_view name)
 {
-    // FNV-1a over the folded bytes, then a final mix so that the low bits, which pick the
-    // slot, depend on every bit of every byte.
-    uint64_t hash = 14695981039346656037ull;
-    for (char byte : name) {
-        hash ^= FoldLetter(static_cast<unsigned char>(byte));
-        hash *= 1099511628211ull;
+    // Eight folded bytes at a time, each word mixed in by a multiplication, then a final mix so
+    // that the low bits, which pick the slot, depend on every bit of every byte.
+    uint64_t hash = 0x9e3779b97f4a7c15ull ^ name.size();
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        hash = MixWord(hash, FoldWord(LoadWord(name.data() + i, 8)));
+    }
+    if (i < name.size()) {
+        hash = MixWord(hash, FoldWord(LoadWord(name.data() + i, name.size() - i)));
     }
     hash ^= hash >> 33;
     hash *= 0xff51afd7ed558ccdull;
@@ -104,55 +128,36 @@ uint64_t FoldedNameHash(std::string_view name)
     return hash;
 }
 
-void* NameIndexFind(const NameIndex& index, std::string_view name)
+uint32_t NameIndexFind(const NameIndex& index, std::string_view name, NodeNames names)
 {
     if (index.count == 0) {
-        return nullptr;
+        return 0;
     }
-    const NameSlot* slot = ProbeSlot(index, TagOf(FoldedNameHash(name)), name);
-    return slot->number == 0 ? nullptr : NameIndexSlotNode(index, slot);
+    return ProbeSlot(index, TagOf(FoldedNameHash(name)), name, names)->number;
 }
 
-NameSlot* NameIndexFindOrReserve(NameIndex& index, std::string_view name)
+NameSlot* NameIndexFindOrReserve(NameIndex& index, std::string_view name, NodeNames names)
 {
-    if ((index.count + 1) * 2 > index.capacity) {
+    if (TableFull(index.count, index.capacity)) {
         ResizeTable(index, index.capacity == 0 ? InitialIndexCapacity : index.capacity * 2);
     }
     uint32_t tag = TagOf(FoldedNameHash(name));
-    NameSlot* slot = ProbeSlot(index, tag, name);
+    NameSlot* slot = ProbeSlot(index, tag, name, names);
     if (slot->number == 0) {
         slot->tag = tag;  // kept for the node that will fill it
     }
     return slot;
 }
 
-void NameIndexFill(NameIndex& index, NameSlot* slot, void* node)
+void NameIndexFill(NameIndex& index, NameSlot* slot)
 {
-    index.nodes[index.count++] = node;  // the table grew before the slot was reserved
-    slot->number = static_cast<uint32_t>(index.count);
-}
-
-void* NameIndexSlotNode(const NameIndex& index, const NameSlot* slot)
-{
-    return index.nodes[slot->number - 1];
-}
-
-void* NameIndexNodeAt(const NameIndex& index, int position)
-{
-    if (index.count == 0) {
-        return nullptr;
-    }
-    if (position <= 0) {
-        return index.nodes[0];
-    }
-    size_t wanted = static_cast<size_t>(position);
-    return index.nodes[wanted < index.count ? wanted : index.count - 1];
+    slot->number = static_cast<uint32_t>(++index.count);  // the table grew before the slot was reserved
 }
 
 void NameIndexRelease(NameIndex& index)
 {
     if (index.slots != nullptr) {
-        SafeFree(index.slots);  // the node list goes with it
+        SafeFree(index.slots);
     }
     index = NameIndex{};
 }

@@ -1,5 +1,5 @@
 // Names of the settings store: comparison with ASCII letters folded, and an index from such
-// names to chain nodes so that finding a section or entry never walks its chain.
+// names to the numbers of chain nodes so that finding a section or entry never walks its chain.
 #pragma once
 
 #include <cstddef>
@@ -12,18 +12,13 @@
 bool NamesEqualFolded(std::string_view a, std::string_view b);
 // Hash of the name with A-Z folded to a-z, so that equal names hash alike.
 uint64_t FoldedNameHash(std::string_view name);
-// The node indexed under a name equal to name, or null.
-void* NameIndexFind(const NameIndex& index, std::string_view name);
+// The number of the node indexed under a name equal to name, or 0.
+uint32_t NameIndexFind(const NameIndex& index, std::string_view name, NodeNames names);
 // The slot of the node indexed under a name equal to name; when there is none, the free slot
 // where such a node goes: the caller then fills it with NameIndexFill. Grows the table first,
 // so that the slot stays valid until it is filled.
-NameSlot* NameIndexFindOrReserve(NameIndex& index, std::string_view name);
-// Puts node into the free slot that NameIndexFindOrReserve gave for its name, and at the end
-// of the index's node list.
-void NameIndexFill(NameIndex& index, NameSlot* slot, void* node);
-// The node slot->number names; the slot must be in use.
-void* NameIndexSlotNode(const NameIndex& index, const NameSlot* slot);
-// The node at position in the order of adding, clamped to the first and last; null when empty.
-void* NameIndexNodeAt(const NameIndex& index, int position);
+NameSlot* NameIndexFindOrReserve(NameIndex& index, std::string_view name, NodeNames names);
+// Gives the free slot that NameIndexFindOrReserve returned to the next node, numbered count + 1.
+void NameIndexFill(NameIndex& index, NameSlot* slot);
 // Releases the index's table and leaves it empty.
 void NameIndexRelease(NameIndex& index);

@@ -21,6 +21,7 @@ struct ParseWork {
     ptrdiff_t position;         // the next byte to read
     StoreRecord* store;         // null: scan and report, store nothing
     std::string_view section;   // the current section name
+    IniSection* sectionNode;    // the current section once an entry was stored in it, else null
     ptrdiff_t itemStart;        // where the section name, entry name or value being read began
     std::string_view entryName; // the entry whose value is being read
     long long line;
@@ -94,12 +95,18 @@ void ReportLine(ParseWork& work, const char* message)
     work.result = -1;
 }
 
-// Stores the entry whose value ends before the current position.
+// Stores the entry whose value ends before the current position. The section is looked up once,
+// with its first entry, so that a header without entries adds no section.
 void StoreEntry(ParseWork& work, std::string_view value)
 {
-    if (work.store != nullptr) {
-        StoreValue(work.store, work.section, TrimBack(UpToZero(work.entryName)), TrimBack(TrimFront(UpToZero(value))));
+    if (work.store == nullptr) {
+        return;
     }
+    if (work.sectionNode == nullptr) {
+        work.sectionNode = StoreSection(work.store, work.section);
+    }
+    StoreEntryValue(work.store, work.sectionNode, TrimBack(UpToZero(work.entryName)),
+                    TrimBack(TrimFront(UpToZero(value))));
 }
 
 // A byte between lines and items: blanks, line breaks, comments, and the start of a header or entry.
@@ -132,6 +139,7 @@ void ReadSectionName(ParseWork& work, int byte)
         work.state = ParseState::BetweenItems;
     } else if (byte == ']') {
         work.section = ItemSoFar(work);
+        work.sectionNode = nullptr;
         SkipToLineEnd(work);
         work.state = ParseState::BetweenItems;
     }
@@ -166,6 +174,25 @@ void ReadValue(ParseWork& work, int byte)
     }
 }
 
+// Moves past the bytes that cannot end the item being read, without reading them one by one
+// through the states: the bytes of a value up to its line break, of an entry name up to its '=',
+// comment or line break. None of them is a CR, so the pairing of CR with LF is not affected.
+void SkipItemBytes(ParseWork& work)
+{
+    const char* text = work.text;
+    ptrdiff_t position = work.position;
+    if (work.state == ParseState::InValue) {
+        while (position < work.length && !IsLineBreak(text[position])) {
+            ++position;
+        }
+    } else if (work.state == ParseState::InEntryName) {
+        while (position < work.length && !IsLineBreak(text[position]) && text[position] != '=' && text[position] != ';') {
+            ++position;
+        }
+    }
+    work.position = position;
+}
+
 // Reads one byte in the current state.
 void ReadByte(ParseWork& work, int byte)
 {
@@ -184,9 +211,13 @@ int IniParse(IniHandle handle, const char* text, ptrdiff_t length)
     if (text == nullptr || length < 0) {
         return 1;
     }
-    ParseWork work{text, length, 0, FindStore(handle), std::string_view(), 0, std::string_view(),
+    ParseWork work{text, length, 0, FindStore(handle), std::string_view(), nullptr, 0, std::string_view(),
                    1, 0, ParseState::BetweenItems, NoByte};
     while (work.position < work.length) {
+        SkipItemBytes(work);
+        if (work.position == work.length) {
+            break;
+        }
         int byte = static_cast<unsigned char>(work.text[work.position++]);
         ReadByte(work, byte);
         work.lastByte = byte;

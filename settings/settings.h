@@ -20,8 +20,10 @@ using IniHandle = int32_t;
 struct IniEntry   { char* name; char* value; IniEntry* next; IniEntry* prev; };
 struct IniSection { char* name; IniEntry* entries; IniSection* next; IniSection* prev; };
 struct IniFile    { IniSection* sections; char name[128]; };
-// Each store and each section sits at the start of a private record that also holds the tail of
-// its chain and an index of its names, so that finding and appending never walk a chain.
+// Each store and each section sits at the start of a private record. The store's record holds the
+// memory of all its nodes, names and values (released together by IniFree) and an index of its
+// section names; a section's record gets an index of its entry names once it holds more than a
+// few, so that finding and appending never walk more than a short chain.
 
 // ---- Store (sections, entries, enumeration) ----
 

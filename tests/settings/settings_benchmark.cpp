@@ -1,121 +1,423 @@
-// Load and save times of generated settings files, to show that both grow linearly with the
-// number of entries: one section of many entries, and many sections of 100 entries.
+// Load, set one value and save of generated settings files, side by side, in one run and on the
+// same files, with two libraries a C++ developer might pick instead: SimpleIni (load, set, save)
+// and inih (parse only, it keeps nothing). After the timings it prints, per file, the time of
+// each, the ratios of the store's time to theirs, the growth for four times the entries, and the
+// store's peak heap per byte of file. The two libraries are linked into this program only.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+// SimpleIni on plain bytes, as the store takes them; its members come compiled in its library.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+#include <ini.h>
 
 #include "settings/settings.h"
+
+// ---- Heap counting ----
+// The program is linked with malloc and free wrapped, so every block of the store (all of which
+// come from SafeMalloc) passes through these; while counting is on, the bytes in use and their
+// highest value are kept.
+
+extern "C" void* __real_malloc(size_t size);
+extern "C" void __real_free(void* block);
+
+namespace {
+
+bool HeapCounting = false;
+long long HeapInUse = 0;
+long long HeapPeak = 0;
+
+}  // namespace
+
+extern "C" void* __wrap_malloc(size_t size)
+{
+    void* block = __real_malloc(size);
+    if (HeapCounting && block != nullptr) {
+        HeapInUse += static_cast<long long>(malloc_usable_size(block));
+        HeapPeak = std::max(HeapPeak, HeapInUse);
+    }
+    return block;
+}
+
+extern "C" void __wrap_free(void* block)
+{
+    if (HeapCounting && block != nullptr) {
+        HeapInUse -= static_cast<long long>(malloc_usable_size(block));
+    }
+    __real_free(block);
+}
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Entries in each section of the many-sections file.
-constexpr int EntriesPerSection = 100;
+// The shapes of generated files.
+enum class Shape { DefaultFile, Grid, OneSection, OneEntrySections, LongTexts };
+
+// One file of the comparison; `quarter` names the file with a quarter of its entries, if any.
+struct BenchFile {
+    const char* label;
+    Shape shape;
+    int count;
+    const char* quarter;
+};
+
+// Entries in each section of the grid files.
+constexpr int GridEntries = 100;
+// Name and value lengths of the long-texts file.
+constexpr int LongNameBytes = 150;
+constexpr int LongValueBytes = 2000;
+
+constexpr BenchFile BenchFiles[] = {
+    {"default file", Shape::DefaultFile, 0, nullptr},
+    {"grid 250x100", Shape::Grid, 250, nullptr},
+    {"grid 1000x100", Shape::Grid, 1000, "grid 250x100"},
+    {"grid 4000x100", Shape::Grid, 4000, "grid 1000x100"},
+    {"1 section x 25k", Shape::OneSection, 25000, nullptr},
+    {"1 section x 100k", Shape::OneSection, 100000, "1 section x 25k"},
+    {"1 section x 400k", Shape::OneSection, 400000, "1 section x 100k"},
+    {"50k 1-entry sections", Shape::OneEntrySections, 50000, nullptr},
+    {"200k 1-entry sections", Shape::OneEntrySections, 200000, "50k 1-entry sections"},
+    {"long names, values", Shape::LongTexts, 1000, nullptr},
+};
+
+// The libraries compared.
+enum class Library { Store, SimpleIni, Inih };
+constexpr const char* LibraryNames[] = {"store", "SimpleIni", "inih"};
+
+// Per file: its path, its size, the best processor time per run of each library and the best
+// wall-clock time of the store, in microseconds, and the store's peak heap.
+struct FileResult {
+    std::string path;
+    long long bytes = 0;
+    double micros[3] = {0, 0, 0};
+    double storeWallMicros = 0;
+    long long heapPeak = 0;
+};
+
+// Times the whole set of benchmarks runs; each figure is the best of its rounds, so that a
+// moment of load from other programs on the machine does not decide it.
+constexpr int Rounds = 3;
+
+std::map<std::string, FileResult> Results;
 
 // A scratch path for this run's files.
-std::string BenchmarkPath(const std::string& name)
+std::string ScratchPath(const std::string& name)
 {
     return (fs::temp_directory_path() / ("zorbax-bench-" + std::to_string(getpid()) + "-" + name)).string();
 }
 
-// Writes a settings file of `sections` sections holding `entries` entries each.
-std::string GenerateFile(int sections, int entries)
+// Writes the file of the given shape and returns its path.
+std::string GenerateFile(const BenchFile& benchFile, int number)
 {
-    std::string path = BenchmarkPath(std::to_string(sections) + "x" + std::to_string(entries) + ".cfg");
+    if (benchFile.shape == Shape::DefaultFile) {
+        return ZORBAX_DEFAULT_FILE;
+    }
+    std::string path = ScratchPath(std::to_string(number) + ".cfg");
     std::ofstream file(path, std::ios::binary);
-    for (int s = 0; s < sections; ++s) {
-        file << "[Section " << s << "]\n";
-        for (int e = 0; e < entries; ++e) {
-            file << "Entry_" << e << " = \"value " << (s * entries + e) << "\"\n";
+    switch (benchFile.shape) {
+    case Shape::Grid:
+        for (int s = 0; s < benchFile.count; ++s) {
+            file << "[Section " << s << "]\n";
+            for (int e = 0; e < GridEntries; ++e) {
+                file << "Entry_" << e << " = \"value " << (s * GridEntries + e) << "\"\n";
+            }
+            file << "\n";
         }
-        file << "\n";
+        break;
+    case Shape::OneSection:
+        file << "[Section]\n";
+        for (int e = 0; e < benchFile.count; ++e) {
+            file << "Entry_" << e << " = \"value " << e << "\"\n";
+        }
+        break;
+    case Shape::OneEntrySections:
+        for (int s = 0; s < benchFile.count; ++s) {
+            file << "[s" << s << "]\nk=1\n";
+        }
+        break;
+    case Shape::LongTexts:
+        file << "[Long]\n";
+        for (int e = 0; e < benchFile.count; ++e) {
+            std::string name = "Name" + std::to_string(e);
+            file << name << std::string(LongNameBytes - name.size(), 'n') << " = "
+                 << std::string(LongValueBytes, static_cast<char>('a' + e % 26)) << "\n";
+        }
+        break;
+    case Shape::DefaultFile:
+        break;
     }
     return path;
 }
 
-// Loads the file over and over; the release of each store is not timed.
-void MeasureLoad(benchmark::State& state, int sections, int entries)
+// The store: load, set one value, save to out, release.
+void RunStore(const std::string& path, const std::string& out)
 {
-    std::string path = GenerateFile(sections, entries);
-    for (auto _ : state) {
-        IniHandle handle = IniLoad(path.c_str());
-        state.PauseTiming();
-        IniFree(handle);
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(static_cast<int64_t>(sections) * entries);
-    state.SetItemsProcessed(state.iterations() * sections * entries);
-    std::remove(path.c_str());
-}
-
-// Saves a loaded store over and over.
-void MeasureSave(benchmark::State& state, int sections, int entries)
-{
-    std::string path = GenerateFile(sections, entries);
-    std::string saved = path + ".saved";
     IniHandle handle = IniLoad(path.c_str());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(IniSave(handle, saved.c_str()));
-    }
+    IniSetValue(handle, "Bench", "Changed", "1");
+    benchmark::DoNotOptimize(IniSave(handle, out.c_str()));
     IniFree(handle);
-    state.SetComplexityN(static_cast<int64_t>(sections) * entries);
-    state.SetItemsProcessed(state.iterations() * sections * entries);
-    std::remove(path.c_str());
-    std::remove(saved.c_str());
 }
 
-void LoadOneSection(benchmark::State& state)
+// SimpleIni: load, set one value, save to out, release.
+void RunSimpleIni(const std::string& path, const std::string& out)
 {
-    MeasureLoad(state, 1, static_cast<int>(state.range(0)));
+    CSimpleIniA ini;
+    ini.LoadFile(path.c_str());
+    ini.SetValue("Bench", "Changed", "1");
+    benchmark::DoNotOptimize(ini.SaveFile(out.c_str(), false));
 }
 
-void SaveOneSection(benchmark::State& state)
+// inih's handler: takes every entry and keeps nothing.
+int IgnoreEntry(void* user, const char*, const char*, const char*)
 {
-    MeasureSave(state, 1, static_cast<int>(state.range(0)));
+    ++*static_cast<long long*>(user);
+    return 1;
 }
 
-void LoadManySections(benchmark::State& state)
+// inih: parse the file, store nothing.
+void RunInih(const std::string& path)
 {
-    MeasureLoad(state, static_cast<int>(state.range(0)), EntriesPerSection);
+    long long entries = 0;
+    benchmark::DoNotOptimize(ini_parse(path.c_str(), IgnoreEntry, &entries));
+    benchmark::DoNotOptimize(entries);
 }
 
-void SaveManySections(benchmark::State& state)
+// One benchmark: one library on one file.
+void MeasureRun(benchmark::State& state, std::string label, Library library)
 {
-    MeasureSave(state, static_cast<int>(state.range(0)), EntriesPerSection);
+    const std::string& path = Results[label].path;
+    std::string out = ScratchPath("saved-" + std::to_string(static_cast<int>(library)) + ".cfg");
+    for (auto _ : state) {
+        switch (library) {
+        case Library::Store: RunStore(path, out); break;
+        case Library::SimpleIni: RunSimpleIni(path, out); break;
+        case Library::Inih: RunInih(path); break;
+        }
+    }
+    std::remove(out.c_str());
+}
+
+// The store's peak heap over one load, set, save and release of the file.
+long long MeasureHeapPeak(const std::string& path)
+{
+    std::string out = ScratchPath("heap.cfg");
+    HeapInUse = 0;
+    HeapPeak = 0;
+    HeapCounting = true;
+    RunStore(path, out);
+    HeapCounting = false;
+    std::remove(out.c_str());
+    return HeapPeak;
+}
+
+// The best time of a sync to disk of a file as large as the one saved from path, in microseconds.
+double MeasureSync(const std::string& path)
+{
+    std::string out = ScratchPath("sync.cfg");
+    RunStore(path, out);
+    std::ifstream saved(out, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    double best = 1e30;
+    for (int i = 0; i < 50; ++i) {
+        int descriptor = open(out.c_str(), O_WRONLY | O_TRUNC);
+        benchmark::DoNotOptimize(write(descriptor, bytes.data(), bytes.size()));
+        auto start = std::chrono::steady_clock::now();
+        fsync(descriptor);
+        std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        close(descriptor);
+        best = std::min(best, took.count());
+    }
+    std::remove(out.c_str());
+    return best;
+}
+
+// The best processor time of the store's own work on the file, without file access: parse its
+// text from memory, set one value, release; in microseconds.
+double MeasureInMemory(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    constexpr int Runs = 2000;
+    double best = 1e30;
+    for (int round = 0; round < 10; ++round) {
+        std::clock_t start = std::clock();
+        for (int i = 0; i < Runs; ++i) {
+            IniHandle handle = IniCreate("memory");
+            IniParse(handle, text.data(), static_cast<ptrdiff_t>(text.size()));
+            IniSetValue(handle, "Bench", "Changed", "1");
+            IniFree(handle);
+        }
+        double micros = static_cast<double>(std::clock() - start) * 1e6 / CLOCKS_PER_SEC / Runs;
+        best = std::min(best, micros);
+    }
+    return best;
+}
+
+// Console output as usual, and the best time per run of each benchmark kept in Results.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        for (const Run& run : reports) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+                continue;
+            }
+            std::string name = run.benchmark_name();
+            size_t slash = name.find('/');
+            std::string label = name.substr(0, slash);
+            std::string library = name.substr(slash + 1);
+            double micros = run.GetAdjustedCPUTime() * MicrosPer(run.time_unit);
+            for (int i = 0; i < 3; ++i) {
+                if (library == LibraryNames[i]) {
+                    KeepBest(Results[label].micros[i], micros);
+                }
+            }
+            if (library == LibraryNames[0]) {
+                KeepBest(Results[label].storeWallMicros, run.GetAdjustedRealTime() * MicrosPer(run.time_unit));
+            }
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+private:
+    // Keeps the smaller of best and micros in best; 0 means no figure yet.
+    static void KeepBest(double& best, double micros)
+    {
+        best = best == 0 ? micros : std::min(best, micros);
+    }
+
+    static double MicrosPer(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kNanosecond: return 1e-3;
+        case benchmark::kMicrosecond: return 1;
+        case benchmark::kMillisecond: return 1e3;
+        case benchmark::kSecond: return 1e6;
+        }
+        return 1;
+    }
+};
+
+// A time in microseconds as "123 us" or "12.3 ms".
+std::string FormatTime(double micros)
+{
+    char text[32];
+    if (micros < 1000) {
+        std::snprintf(text, sizeof(text), "%.0f us", micros);
+    } else {
+        std::snprintf(text, sizeof(text), "%.1f ms", micros / 1000);
+    }
+    return text;
+}
+
+// The size of a file as "2.1 KB" or "2.8 MB".
+std::string FormatSize(long long bytes)
+{
+    char text[32];
+    if (bytes < 100000) {
+        std::snprintf(text, sizeof(text), "%.1f KB", static_cast<double>(bytes) / 1e3);
+    } else {
+        std::snprintf(text, sizeof(text), "%.1f MB", static_cast<double>(bytes) / 1e6);
+    }
+    return text;
+}
+
+// A ratio as "1.23x", or "" when there is nothing to divide by.
+std::string FormatRatio(double numerator, double denominator, const char* format = "%.2fx")
+{
+    char text[32] = "";
+    if (denominator > 0) {
+        std::snprintf(text, sizeof(text), format, numerator / denominator);
+    }
+    return text;
+}
+
+// Prints the comparison table, one line per file.
+void PrintTable()
+{
+    std::printf("\nLoad + set one value + save, processor time per run (best of %d rounds): the store against\n"
+                "SimpleIni (load, set, save) and inih (parse only). store wall: the store's wall-clock time,\n"
+                "which also holds the wait for the sync to disk. growth: the store's time against the file\n"
+                "with a quarter of the entries. heap: the store's peak heap over load, set, save and release,\n"
+                "per byte of file.\n\n",
+                Rounds);
+    std::printf("| %-21s | %7s | %8s | %10s | %9s | %8s | %10s | %15s | %6s | %4s |\n", "file", "size", "store",
+                "store wall", "SimpleIni", "inih", "store/inih", "store/SimpleIni", "growth", "heap");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(23, '-').c_str(), std::string(9, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(12, '-').c_str(), std::string(11, '-').c_str(),
+                std::string(10, '-').c_str(), std::string(12, '-').c_str(), std::string(17, '-').c_str(),
+                std::string(8, '-').c_str(), std::string(6, '-').c_str());
+    for (const BenchFile& benchFile : BenchFiles) {
+        const FileResult& r = Results[benchFile.label];
+        std::string growth = benchFile.quarter == nullptr ? "" : FormatRatio(r.micros[0], Results[benchFile.quarter].micros[0]);
+        std::printf("| %-21s | %7s | %8s | %10s | %9s | %8s | %10s | %15s | %6s | %4s |\n", benchFile.label,
+                    FormatSize(r.bytes).c_str(), FormatTime(r.micros[0]).c_str(),
+                    FormatTime(r.storeWallMicros).c_str(), FormatTime(r.micros[1]).c_str(),
+                    FormatTime(r.micros[2]).c_str(), FormatRatio(r.micros[0], r.micros[2]).c_str(),
+                    FormatRatio(r.micros[0], r.micros[1]).c_str(), growth.c_str(),
+                    FormatRatio(static_cast<double>(r.heapPeak), static_cast<double>(r.bytes), "%.1fx").c_str());
+    }
+    const FileResult& small = Results[BenchFiles[0].label];
+    double sync = MeasureSync(small.path);
+    double inMemory = MeasureInMemory(small.path);
+    std::printf("\nThe store's save syncs the file to disk. For the default file that sync alone takes %s\n"
+                "(measured apart, best of 50), against the store's %s of processor time and %s of wall-clock\n"
+                "time; parsing the file from memory, setting a value and releasing the store take %.1f us.\n"
+                "inih reads lines of at most 200 bytes, so on the long-texts file it parses less.\n",
+                FormatTime(sync).c_str(), FormatTime(small.micros[0]).c_str(),
+                FormatTime(small.storeWallMicros).c_str(), inMemory);
 }
 
 }  // namespace
 
-// Each size and four times it: linear growth shows as about four times the time.
-BENCHMARK(LoadOneSection)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(SaveOneSection)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(LoadManySections)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(SaveManySections)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-
 int main(int argc, char** argv)
 {
-#ifdef __GLIBC__
     // Keep released memory in the process: otherwise the C library hands the blocks of a large
-    // store back to the system at every release, and each load then pays the system's cost of
-    // mapping fresh memory again, which swamps the store's own work at the larger sizes.
+    // store back to the system at every release, and each run then pays for mapping fresh
+    // memory again, which swamps the work measured at the larger sizes.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, -1);
-#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    int number = 0;
+    for (const BenchFile& benchFile : BenchFiles) {
+        FileResult& result = Results[benchFile.label];
+        result.path = GenerateFile(benchFile, number++);
+        result.bytes = static_cast<long long>(fs::file_size(result.path));
+        result.heapPeak = MeasureHeapPeak(result.path);
+        for (Library library : {Library::Store, Library::SimpleIni, Library::Inih}) {
+            std::string name = std::string(benchFile.label) + "/" + LibraryNames[static_cast<int>(library)];
+            benchmark::RegisterBenchmark(name.c_str(), MeasureRun, std::string(benchFile.label), library)
+                ->Unit(benchFile.shape == Shape::DefaultFile ? benchmark::kMicrosecond : benchmark::kMillisecond);
+        }
+    }
+    CollectingReporter reporter;
+    for (int round = 0; round < Rounds; ++round) {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
+    PrintTable();
     benchmark::Shutdown();
+    for (const BenchFile& benchFile : BenchFiles) {
+        if (benchFile.shape != Shape::DefaultFile) {
+            std::remove(Results[benchFile.label].path.c_str());
+        }
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 // The store: slots, case-insensitive names, chain order and links, enumeration and the results
 // for missing things.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -223,5 +224,101 @@ TEST_F(StoreTest, SetValueReplacesOnlyTheValueAndCopiesTheText)
     EXPECT_STREQ(entry->value, "second");
     EXPECT_EQ(IniEntryCount(handle, "Section"), 1);
 }
+
+TEST_F(StoreTest, TextsOfEverySizeStayIntactBesideEachOther)
+{
+    // Sizes from empty to far beyond a block of the store's memory, the largest stored first
+    // into a fresh store, each followed by small neighbours that must not overlap it. Names grow
+    // with the values.
+    const size_t sizes[] = {300000, 60000, 0, 1, 7, 8, 9, 100, 5000, 70000, 16, 200000};
+    IniHandle handle = IniCreate("sizes");
+    std::vector<std::string> values;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        std::string section = "Section " + std::string(sizes[i] / 2, 's') + std::to_string(i);
+        std::string entry = "Entry" + std::string(sizes[i] / 3, 'e');
+        values.push_back(std::string(sizes[i], static_cast<char>('a' + i)));
+        IniSetValue(handle, section.c_str(), entry.c_str(), values.back().c_str());
+        IniSetValue(handle, section.c_str(), "Next", std::to_string(i).c_str());
+    }
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        SCOPED_TRACE(sizes[i]);
+        std::string section = "SECTION " + std::string(sizes[i] / 2, 'S') + std::to_string(i);
+        std::string entry = "entry" + std::string(sizes[i] / 3, 'E');
+        EXPECT_EQ(std::string(IniRawValue(handle, section.c_str(), entry.c_str())), values[i]);
+        EXPECT_STREQ(IniRawValue(handle, section.c_str(), "Next"), std::to_string(i).c_str());
+        EXPECT_EQ(std::string(IniEntryName(handle, section.c_str(), 0)), "Entry" + std::string(sizes[i] / 3, 'e'));
+    }
+}
+
+TEST_F(StoreTest, ReplacedValuesReadBackWhetherTheyFitTheOldPlaceOrNot)
+{
+    IniHandle handle = IniCreate("replace");
+    IniSetValue(handle, "S", "Before", "before");
+    IniSetValue(handle, "S", "Value", "a rather long first value");
+    IniSetValue(handle, "S", "After", "after");
+    struct Step {
+        const char* value;  // null: the value's own text from the given offset
+        size_t offset;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"shorter", 0, "shorter"},
+        {"longer than the first value was", 0, "longer than the first value was"},
+        {nullptr, 7, "than the first value was"},  // a part of the value itself
+        {nullptr, 0, "than the first value was"},  // the value itself
+        {"", 0, ""},
+        {"grows again", 0, "grows again"},
+    };
+    for (const Step& step : steps) {
+        const char* value = step.value != nullptr ? step.value : IniRawValue(handle, "S", "Value") + step.offset;
+        IniSetValue(handle, "s", "value", value);
+        EXPECT_STREQ(IniRawValue(handle, "S", "Value"), step.expected);
+        EXPECT_STREQ(IniRawValue(handle, "S", "Before"), "before");
+        EXPECT_STREQ(IniRawValue(handle, "S", "After"), "after");
+    }
+    EXPECT_EQ(IniEntryCount(handle, "S"), 3);
+}
+
+TEST_F(StoreTest, ChainsAndPositionsAgreeBeforeAndAfterASectionOutgrowsAShortScan)
+{
+    for (int count : {1, 8, 9, 10, 40}) {
+        SCOPED_TRACE(count);
+        IniHandle handle = IniCreate("growth");
+        for (int i = 0; i < count; ++i) {
+            IniSetValue(handle, "A Section Name", ("Entry_Name_" + std::to_string(i)).c_str(), "1");
+            IniSetValue(handle, "a section name", ("ENTRY_NAME_" + std::to_string(i / 2)).c_str(), "2");
+        }
+        IniSection* section = IniFindSection(handle, "A SECTION NAME");
+        ASSERT_EQ(IniEntryCount(handle, "A Section Name"), count);
+        IniEntry* entry = section->entries;
+        for (int i = 0; i < count; ++i) {
+            std::string name = "Entry_Name_" + std::to_string(i);
+            ASSERT_STREQ(entry->name, name.c_str());
+            EXPECT_STREQ(IniEntryName(handle, "A Section Name", i), name.c_str());
+            EXPECT_EQ(IniFindEntry(section, ("entry_name_" + std::to_string(i)).c_str()), entry);
+            EXPECT_STREQ(entry->value, i < (count + 1) / 2 ? "2" : "1");
+            EXPECT_EQ(i == 0 ? entry->prev : entry->prev->next, entry);
+            entry = entry->next;
+        }
+        EXPECT_EQ(entry->next, entry);  // the walk ended on the last entry, which links to itself
+        IniFree(handle);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST_F(StoreTest, AReadPastAStoredTextIsCaughtByTheAddressChecker)
+{
+    IniHandle handle = IniCreate("checked");
+    IniSetValue(handle, "Section", "Entry", "value");
+    IniSetValue(handle, "Section", "Other", "other");
+    const char* value = IniRawValue(handle, "Section", "Entry");
+    EXPECT_DEATH(
+        {
+            volatile char past = value[std::strlen(value) + 1];
+            (void)past;
+        },
+        "AddressSanitizer");
+}
+#endif
 
 }  // namespace
