@@ -35,7 +35,8 @@ test-fuzz: fuzz-build
 
 # The Wine server and the virtual display are stopped afterwards, whatever the result.
 test-windows: windows
-	ctest --test-dir $(WINDOWS) --output-on-failure -j2; status=$$?; $(WINE_RUN) --stop; exit $$status
+	ctest --test-dir $(WINDOWS) --output-on-failure -j2; status=$$?; $(WINE_RUN) --stop; \
+	  cmake/wine-run.sh --prefix $(CURDIR)/$(WINDOWS)/wineprefix-150 --stop; exit $$status
 
 test: test-native test-fuzz test-windows
 
