@@ -7,7 +7,7 @@ FUZZ    := build/fuzz
 CMAKE_GEN := -G Ninja
 WINE_RUN := cmake/wine-run.sh --prefix $(CURDIR)/$(WINDOWS)/wineprefix
 
-.PHONY: all deps native windows fuzz-build test test-native test-windows test-fuzz run fuzz bench screenshots clean
+.PHONY: all deps native windows windows-configure fuzz-build test test-native test-windows test-fuzz run fuzz bench screenshots dist clean
 
 all: native windows
 
@@ -18,8 +18,10 @@ native: deps
 	cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZORBAX_SANITIZE=ON
 	cmake --build $(NATIVE)
 
-windows: deps
+windows-configure: deps
 	cmake -S . -B $(WINDOWS) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+
+windows: windows-configure
 	cmake --build $(WINDOWS)
 
 fuzz-build: deps
@@ -47,6 +49,12 @@ run: windows
 # Takes a screenshot of each dialog under Wine into dialogs/screenshots/.
 screenshots: windows
 	bash cmake/screenshots.sh $(WINDOWS)
+
+# Builds the release a player downloads: build/dist/zorbax-setup-VERSION.zip (setup.exe,
+# README.txt, SHA256SUMS) and build/dist/SHA256SUMS; only setup.exe is built for it.
+dist: windows-configure
+	cmake --build $(WINDOWS) --target setup
+	bash cmake/make-dist.sh $(WINDOWS)/app/setup.exe build/dist
 
 # Runs the fuzz target for a while on a copy of its seed corpus.
 FUZZ_SECONDS ?= 120
