@@ -50,12 +50,6 @@ run: windows
 screenshots: windows
 	bash cmake/screenshots.sh $(WINDOWS)
 
-# Builds the release a player downloads: build/dist/zorbax-setup-VERSION.zip (setup.exe,
-# README.txt, SHA256SUMS) and build/dist/SHA256SUMS; only setup.exe is built for it.
-dist: windows-configure
-	cmake --build $(WINDOWS) --target setup
-	bash cmake/make-dist.sh $(WINDOWS)/app/setup.exe build/dist
-
 # Runs the fuzz target for a while on a copy of its seed corpus.
 FUZZ_SECONDS ?= 120
 fuzz: fuzz-build
@@ -67,6 +61,12 @@ bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/bench --target settings_benchmark
 	build/bench/tests/settings/settings_benchmark
+
+# Builds the release a player downloads: build/dist/zorbax-setup-VERSION.zip (setup.exe,
+# README.txt, SHA256SUMS) and build/dist/SHA256SUMS; only setup.exe is built for it.
+dist: windows-configure
+	cmake --build $(WINDOWS) --target setup
+	bash cmake/make-dist.sh $(WINDOWS)/app/setup.exe build/dist
 
 clean:
 	rm -rf build
