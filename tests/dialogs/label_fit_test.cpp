@@ -2,8 +2,9 @@
 // control when measured with the dialog's own font, no two controls overlap, and the dialog is
 // drawn for the display's DPI in dialog units of Windows' template font scaled to it.
 //
-// The same test runs at 100 % and, in a Wine prefix set to 144 DPI, at 150 %; there the run
-// sets ZORBAX_EXPECTED_DPI=144 so that a prefix left at 96 DPI cannot pass unnoticed.
+// The same test runs at 100 % (in dialog_tests) and at 150 % (dialog_look_150, in a Wine
+// prefix set to 144 DPI); each run sets ZORBAX_EXPECTED_DPI to its DPI, so that a prefix at
+// another scaling cannot pass unnoticed.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -101,6 +102,7 @@ std::vector<HWND> Controls(HWND dialog)
     return controls;
 }
 
+// A group box frames other controls, so it overlaps them by design.
 bool IsGroupBox(HWND control)
 {
     return ClassOf(control) == "Button" && (GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
