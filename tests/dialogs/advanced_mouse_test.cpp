@@ -13,7 +13,6 @@
 #include "tests/dialogs/list_box_steps.h"
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 namespace {
 
@@ -50,44 +49,27 @@ LPARAM ThumbPoint(HWND bar, int position)
     return MAKELPARAM(x, (thumb.top + thumb.bottom) / 2);
 }
 
-// Puts the screen's pointer on a point of a track bar, as the hand moves it. While the thumb is
-// held, the track bar follows every mouse move, also those the system makes from where the
-// pointer really is (when the capture changes, say); so the pointer goes where the posted
-// mouse messages say it is, or such a move would drag the thumb to wherever it was left.
-void PutPointer(HWND bar, LPARAM point)
-{
-    POINT screen = {GET_X_LPARAM(point), GET_Y_LPARAM(point)};
-    ClientToScreen(bar, &screen);
-    SetCursorPos(screen.x, screen.y);
-}
-
 // Mouse steps on a track bar's thumb: press it where it stands, move it to a position
 // (the button held), let it go.
 UserStep PressThumb(int trackBar)
 {
     return Check(Advanced, [=](HWND dialog) {
         HWND bar = GetDlgItem(dialog, trackBar);
-        LPARAM point = ThumbPoint(bar, TrackBarPosition(dialog, trackBar));
-        PutPointer(bar, point);
-        PostMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        PostMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, ThumbPoint(bar, TrackBarPosition(dialog, trackBar)));
     });
 }
 UserStep MoveThumb(int trackBar, int position)
 {
     return Check(Advanced, [=](HWND dialog) {
         HWND bar = GetDlgItem(dialog, trackBar);
-        LPARAM point = ThumbPoint(bar, position);
-        PutPointer(bar, point);
-        PostMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, point);
+        PostMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, ThumbPoint(bar, position));
     });
 }
 UserStep ReleaseThumb(int trackBar)
 {
     return Check(Advanced, [=](HWND dialog) {
         HWND bar = GetDlgItem(dialog, trackBar);
-        LPARAM point = ThumbPoint(bar, TrackBarPosition(dialog, trackBar));
-        PutPointer(bar, point);
-        PostMessageA(bar, WM_LBUTTONUP, 0, point);
+        PostMessageA(bar, WM_LBUTTONUP, 0, ThumbPoint(bar, TrackBarPosition(dialog, trackBar)));
     });
 }
 
