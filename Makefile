@@ -7,7 +7,7 @@ FUZZ    := build/fuzz
 CMAKE_GEN := -G Ninja
 WINE_RUN := cmake/wine-run.sh --prefix $(CURDIR)/$(WINDOWS)/wineprefix
 
-.PHONY: all deps native windows fuzz-build test test-native test-windows test-fuzz run fuzz bench screenshots clean
+.PHONY: all deps native windows windows-configure fuzz-build test test-native test-windows test-fuzz run fuzz bench screenshots dist clean
 
 all: native windows
 
@@ -18,8 +18,10 @@ native: deps
 	cmake -S . -B $(NATIVE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZORBAX_SANITIZE=ON
 	cmake --build $(NATIVE)
 
-windows: deps
+windows-configure: deps
 	cmake -S . -B $(WINDOWS) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+
+windows: windows-configure
 	cmake --build $(WINDOWS)
 
 fuzz-build: deps
@@ -35,7 +37,8 @@ test-fuzz: fuzz-build
 
 # The Wine server and the virtual display are stopped afterwards, whatever the result.
 test-windows: windows
-	ctest --test-dir $(WINDOWS) --output-on-failure -j2; status=$$?; $(WINE_RUN) --stop; exit $$status
+	ctest --test-dir $(WINDOWS) --output-on-failure -j2; status=$$?; $(WINE_RUN) --stop; \
+	  cmake/wine-run.sh --prefix $(CURDIR)/$(WINDOWS)/wineprefix-150 --stop; exit $$status
 
 test: test-native test-fuzz test-windows
 
@@ -67,6 +70,12 @@ bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/bench --target settings_benchmark
 	build/bench/tests/settings/settings_benchmark
+
+# Builds the release a player downloads: build/dist/zorbax-setup-VERSION.zip (setup.exe,
+# README.txt, SHA256SUMS) and build/dist/SHA256SUMS; only setup.exe is built for it.
+dist: windows-configure
+	cmake --build $(WINDOWS) --target setup
+	bash cmake/make-dist.sh $(WINDOWS)/app/setup.exe build/dist
 
 clean:
 	rm -rf build

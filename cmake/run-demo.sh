@@ -29,7 +29,6 @@ Color = 3
 CFG
 fi
 
-"$root/cmake/wine-fonts.sh" "$prefix"
 cd "$demo"
 export ZORBAX_DEMO_GAME=1
 echo "Demo game folder: $demo"

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Puts Wine's own fonts (Debian's fonts-wine) into the Fonts folder of a Wine prefix:
-# wine-fonts.sh PREFIX. Wine here does not find them where the package installs them; without
-# them the caption buttons lack their Marlett symbols and the dialog fonts fall back to others.
-# Makes the prefix first when it does not exist yet.
+# Gives a Wine prefix the fonts the dialogs are drawn with on Windows: wine-fonts.sh PREFIX
+# (run by wine-run.sh when it makes a prefix, with WINEPREFIX set and the prefix booted).
+#
+# The templates ask for "Helv" 8 and "MS Sans Serif" 8. Windows maps "Helv" to "MS Sans Serif"
+# through the FontSubstitutes key, and "MS Sans Serif" is its bitmap font (sserife.fon at 96
+# DPI, sseriff.fon at higher DPI). Debian's fonts-wine ships Wine's own bitmap fonts with the
+# same metrics, but Wine here does not find them where the package installs them; without
+# them the dialogs fall back to a wider TrueType font (labels are cut, button texts touch the
+# edges) and the caption buttons lack their Marlett symbols. So: copy the .fon and .ttf fonts
+# into the prefix's Fonts folder and set the "Helv" substitute.
 set -eu
 prefix=${1:?usage: wine-fonts.sh PREFIX}
 fonts=$prefix/drive_c/windows/Fonts
-if [ ! -d "$fonts" ]; then
-  (unset DISPLAY; "$(dirname "$0")/wine-run.sh" --prefix "$prefix" cmd.exe /c exit) >/dev/null 2>&1 || true
-fi
 mkdir -p "$fonts"
-cp -n /usr/share/wine/fonts/*.ttf "$fonts/" 2>/dev/null || true
+cp -n /usr/share/wine/fonts/*.fon /usr/share/wine/fonts/*.ttf "$fonts/"
+WINEPREFIX=$prefix wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+  /v Helv /d 'MS Sans Serif' /f >/dev/null 2>&1

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine: wine-run.sh --prefix DIR PROGRAM [ARGS...]
+# Runs a Windows program under Wine: wine-run.sh --prefix DIR [--dpi N] PROGRAM [ARGS...]
 # wine-run.sh --prefix DIR --stop ends the Wine server and the virtual display of that prefix.
-# Uses a private Wine prefix (made on first use), keeps Wine quiet and quick to start,
-# and starts a virtual X display when there is no DISPLAY. The program's exit code is passed on.
+# Uses a private Wine prefix (made on first use, with the dialog fonts of cmake/wine-fonts.sh),
+# keeps Wine quiet and quick to start, and starts a virtual X display when there is no DISPLAY.
+# --dpi sets the prefix's display scaling (Wine's LogPixels: 96 is 100 %, 144 is 150 %); a
+# prefix keeps the scaling it was last given, 96 when never given. The program's exit code is
+# passed on.
 set -u
 
 prefix=""
+dpi=""
 if [ "${1:-}" = "--prefix" ]; then prefix=$2; shift 2; fi
+if [ "${1:-}" = "--dpi" ]; then dpi=$2; shift 2; fi
 [ -n "$prefix" ] || { echo "wine-run.sh: --prefix DIR is required" >&2; exit 2; }
 [ $# -ge 1 ] || { echo "wine-run.sh: no program given" >&2; exit 2; }
 
@@ -47,6 +52,15 @@ start_virtual_display() {
   if [ ! -f "$prefix/system.reg" ]; then
     wineboot -i >/dev/null 2>&1
     wineserver -w
+  fi
+  # The template font mapped as Windows maps it; once per prefix (also for older prefixes).
+  if [ ! -f "$prefix/.dialog-fonts" ]; then
+    "$(dirname "$0")/wine-fonts.sh" "$prefix" 9>&-
+    touch "$prefix/.dialog-fonts"
+  fi
+  if [ -n "$dpi" ] && [ "$(cat "$prefix/.dpi" 2>/dev/null || echo 96)" != "$dpi" ]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 9>&-
+    echo "$dpi" > "$prefix/.dpi"
   fi
   # On the virtual display, windows open in Wine's virtual desktop: they get frames and captions
   # without a window manager, and showing or ending a dialog does not wait for one (about 2 s

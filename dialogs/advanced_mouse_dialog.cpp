@@ -156,6 +156,7 @@ INT_PTR CALLBACK AdvancedMouseDialogProc(HWND dialog, UINT message, WPARAM wPara
     case WM_INITDIALOG:
         SetUpScaleTrackBars(dialog);
         FillAdvancedMouseDialog(dialog);
+        FitLabelsToText(dialog);
         return TRUE;
     case WM_HSCROLL:
         return FollowScaleTrackBar(dialog, reinterpret_cast<HWND>(lParam));

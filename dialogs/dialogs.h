@@ -8,6 +8,13 @@
 // -1 when the dialog cannot be created.
 INT_PTR RunDialog(int templateId, HWND owner, DLGPROC proc);
 
+// Widens each left-aligned label whose text is wider than the label into the blank space on its
+// right, when no other control is there; called by the handlers once their labels are set. The
+// templates leave some labels no room to spare at 100 %, and at other scalings the font's
+// bitmap sizes do not grow in step with the dialog units, so such a label would wrap and show
+// only its first word.
+void FitLabelsToText(HWND dialog);
+
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 INT_PTR CALLBACK SoundVideoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

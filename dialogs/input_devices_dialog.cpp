@@ -155,6 +155,7 @@ INT_PTR CALLBACK InputDevicesDialogProc(HWND dialog, UINT message, WPARAM wParam
         SendDlgItemMessageA(dialog, IDC_MOUSE_LIST, LB_SETTABSTOPS, std::size(MouseListTabStops),
                             reinterpret_cast<LPARAM>(MouseListTabStops));
         FillInputDevicesDialog(dialog);
+        FitLabelsToText(dialog);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

@@ -79,6 +79,7 @@ INT_PTR CALLBACK SelectFunctionDialogProc(HWND dialog, UINT message, WPARAM wPar
     switch (message) {
     case WM_INITDIALOG:
         InitSelectFunctionDialog(dialog);
+        FitLabelsToText(dialog);
         return TRUE;
     case WM_COMMAND:
         switch (wParam) {

@@ -67,6 +67,7 @@ INT_PTR CALLBACK SelectKeyDialogProc(HWND dialog, UINT message, WPARAM wParam, L
     switch (message) {
     case WM_INITDIALOG:
         InitSelectKeyDialog(dialog);
+        FitLabelsToText(dialog);
         return TRUE;
     case WM_COMMAND:
         switch (wParam) {

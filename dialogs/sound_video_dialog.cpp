@@ -191,6 +191,7 @@ INT_PTR CALLBACK SoundVideoDialogProc(HWND dialog, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_INITDIALOG:
         FillSoundVideoDialog(dialog);
+        FitLabelsToText(dialog);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
