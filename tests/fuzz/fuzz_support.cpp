@@ -44,8 +44,8 @@ size_t FindFrom(const std::vector<SectionNames>& sections, size_t from, const st
     return from;
 }
 
-}  // namespace
-
+// Makes the run's private folder and changes into it; the folder goes when the run ends
+// normally, while a run that found something keeps it.
 void EnterScratchFolder()
 {
     static char folder[] = "/dev/shm/zorbax-fuzz-XXXXXX";
@@ -55,16 +55,19 @@ void EnterScratchFolder()
         made = mkdtemp(fallback);
     }
     Require(made != nullptr && chdir(made) == 0);
-    // The folder goes when the run ends normally; a run that found something keeps it.
     std::atexit([] {
         std::error_code ignored;
         std::filesystem::remove_all(made, ignored);
     });
 }
 
-void SilenceStandardOutput()
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Require(std::freopen("/dev/null", "w", stdout) != nullptr);
+    EnterScratchFolder();
+    return 0;
 }
 
 std::string ReadWholeFile(const char* path)

@@ -14,11 +14,10 @@ inline void Require(bool holds)
     }
 }
 
-// Makes a new private folder (in memory where the system has one) and changes into it, so that
-// files written by a run cost little and never meet another run's.
-void EnterScratchFolder();
-// Sends standard output (the parser's messages) nowhere; they would only slow the run down.
-void SilenceStandardOutput();
+// Every target starts the same way (LLVMFuzzerInitialize, in fuzz_support.cpp): standard output
+// (the parser's messages) goes nowhere, since it would only slow the run down, and the run works
+// in a new private folder (in memory where the system has one), so that the files it writes
+// cost little and never meet another run's.
 // The file's bytes, or "<missing>".
 std::string ReadWholeFile(const char* path);
 // Writes the bytes as the whole file.

@@ -41,13 +41,6 @@ void CheckRoundTrip(IniHandle scratch, const char* value)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    SilenceStandardOutput();
-    EnterScratchFolder();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     IniHandle handle = IniCreate("fuzz");
