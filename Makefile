@@ -62,7 +62,7 @@ fuzz: fuzz-build
 	  mkdir -p $(FUZZ)/corpus-$$name $(FUZZ)/findings; \
 	  cp -n tests/fuzz/$$seeds/* $(FUZZ)/corpus-$$name/; \
 	  echo "== $${name}_fuzzer"; \
-	  $(FUZZ)/tests/fuzz/$${name}_fuzzer -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) \
+	  $(CURDIR)/$(FUZZ)/tests/fuzz/$${name}_fuzzer -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) \
 	    -artifact_prefix=$(CURDIR)/$(FUZZ)/findings/ $(CURDIR)/$(FUZZ)/corpus-$$name || exit 1; \
 	done
 
