@@ -49,13 +49,26 @@ UserStep Check(const char* window, std::function<void(HWND)> check)
     return step;
 }
 
+// Presses Tab in the dialog at once: the key goes through the dialog's keyboard handling
+// (IsDialogMessage) as the modal loop would take it, so that the focus it moves can be read
+// right after, whatever else the loop has queued.
+static void PressTabNow(HWND dialog)
+{
+    HWND target = GetFocus();
+    if (target == nullptr || (target != dialog && !IsChild(dialog, target))) target = dialog;
+    MSG down = {target, WM_KEYDOWN, VK_TAB, 1, static_cast<DWORD>(GetMessageTime()), {}};
+    MSG up = {target, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC0000001u), static_cast<DWORD>(GetMessageTime()), {}};
+    IsDialogMessageA(dialog, &down);
+    IsDialogMessageA(dialog, &up);
+}
+
 std::vector<UserStep> TabWalk(const char* window, const std::vector<int>& cycle)
 {
     std::vector<UserStep> steps;
     for (size_t next = 0; next <= cycle.size(); ++next) {
         const int control = cycle[next % cycle.size()];
-        if (next > 0) steps.push_back(Tab(window));
         steps.push_back(Check(window, [control, next](HWND dialog) {
+            if (next > 0) PressTabNow(dialog);
             EXPECT_TRUE(HasFocus(dialog, control)) << "control " << control << " after " << next << " Tab";
         }));
     }
