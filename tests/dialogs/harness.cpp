@@ -64,15 +64,15 @@ static void PressTabNow(HWND dialog)
 
 std::vector<UserStep> TabWalk(const char* window, const std::vector<int>& cycle)
 {
-    std::vector<UserStep> steps;
-    for (size_t next = 0; next <= cycle.size(); ++next) {
-        const int control = cycle[next % cycle.size()];
-        steps.push_back(Check(window, [control, next](HWND dialog) {
+    // One step for the whole walk: nothing the system does between two steps (a window it
+    // activates while it starts, say) can take the focus away half-way.
+    return {Check(window, [cycle](HWND dialog) {
+        for (size_t next = 0; next <= cycle.size(); ++next) {
+            const int control = cycle[next % cycle.size()];
             if (next > 0) PressTabNow(dialog);
             EXPECT_TRUE(HasFocus(dialog, control)) << "control " << control << " after " << next << " Tab";
-        }));
-    }
-    return steps;
+        }
+    })};
 }
 
 // A readable name of the step for failure messages.

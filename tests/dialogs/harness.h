@@ -79,8 +79,9 @@ UserStep AnswerMessage(const char* caption, const char* text, int button, LPCSTR
 // Runs check on the window when it is in front.
 UserStep Check(const char* window, std::function<void(HWND)> check);
 // Steps that walk the tab order: expect the focus on cycle[0] as the window opens, then press
-// Tab once per control, expecting each next one in turn and at last cycle[0] again. Each Tab
-// goes through the dialog's keyboard handling within its step, so the focus is read right after.
+// Tab once per control, expecting each next one in turn and at last cycle[0] again. The whole walk
+// is one step: each Tab goes through the dialog's keyboard handling and the focus is read right
+// after it.
 std::vector<UserStep> TabWalk(const char* window, const std::vector<int>& cycle);
 
 // Runs run (a modal dialog, or the whole program) while the scripted user does the steps;
