@@ -208,6 +208,13 @@ FILE* CreateExclusive(const char* path, const SaveFile* save)
 #endif
 }
 
+// Forgets the temporary file's name.
+void ReleaseTemporaryPath(SaveFile* save)
+{
+    SafeFree(save->temporaryPath);
+    save->temporaryPath = nullptr;
+}
+
 // Creates the temporary file under the first free name; false when none could be created.
 bool CreateTemporary(SaveFile* save)
 {
@@ -222,8 +229,7 @@ bool CreateTemporary(SaveFile* save)
             return true;
         }
         error = LastSystemError();
-        SafeFree(save->temporaryPath);
-        save->temporaryPath = nullptr;
+        ReleaseTemporaryPath(save);
         if (!NameWasTaken(error)) {
             break;
         }
@@ -341,13 +347,6 @@ bool ReplaceTarget(const SaveFile* save)
 #else
     return std::rename(save->temporaryPath, save->targetPath) == 0 || Fail(LastSystemError());
 #endif
-}
-
-// Forgets the temporary file's name.
-void ReleaseTemporaryPath(SaveFile* save)
-{
-    SafeFree(save->temporaryPath);
-    save->temporaryPath = nullptr;
 }
 
 }  // namespace
