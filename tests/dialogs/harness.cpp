@@ -49,13 +49,19 @@ UserStep Check(const char* window, std::function<void(HWND)> check)
     return step;
 }
 
+// The window a key pressed in the window goes to: its focused control, or the window itself.
+static HWND KeyTarget(HWND window)
+{
+    HWND focus = GetFocus();
+    return focus != nullptr && (focus == window || IsChild(window, focus)) ? focus : window;
+}
+
 // Presses Tab in the dialog at once: the key goes through the dialog's keyboard handling
 // (IsDialogMessage) as the modal loop would take it, so that the focus it moves can be read
 // right after, whatever else the loop has queued.
 static void PressTabNow(HWND dialog)
 {
-    HWND target = GetFocus();
-    if (target == nullptr || (target != dialog && !IsChild(dialog, target))) target = dialog;
+    HWND target = KeyTarget(dialog);
     MSG down = {target, WM_KEYDOWN, VK_TAB, 1, static_cast<DWORD>(GetMessageTime()), {}};
     MSG up = {target, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC0000001u), static_cast<DWORD>(GetMessageTime()), {}};
     IsDialogMessageA(dialog, &down);
@@ -174,8 +180,7 @@ static HWND UsableControl(HWND window, const UserStep& step)
 // Posts a key press (down and up) to the focused control of the window, or to the window.
 static void PostKey(HWND window, int key)
 {
-    HWND target = GetFocus();
-    if (target == nullptr || (target != window && !IsChild(window, target))) target = window;
+    HWND target = KeyTarget(window);
     PostMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
     PostMessageA(target, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001u));
 }
