@@ -5,6 +5,9 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
+
+#include "settings/wide_path.h"
 #else
 #include <unistd.h>
 #endif
@@ -49,13 +52,45 @@ FileFacts DescribeFile(int descriptor)
 #endif
 }
 
+#ifdef _WIN32
+// The full wide path of an ANSI path (see wide_path.h), allocated with SafeMalloc; null when the
+// system cannot make one.
+wchar_t* FullPathFor(const char* path)
+{
+    wchar_t* wide = WidePath(path);
+    if (wide == nullptr) {
+        return nullptr;
+    }
+    wchar_t* full = FullWidePath(wide);
+    SafeFree(wide);
+    return full;
+}
+#endif
+
+// Opens the file at path with the system's call: the wide one on Windows, so that a folder of
+// any name and length is reached.
+int OpenPath(const char* path, int flags)
+{
+#ifdef _WIN32
+    wchar_t* full = FullPathFor(path);
+    if (full == nullptr) {
+        return -1;
+    }
+    int descriptor = _wopen(full, flags);
+    SafeFree(full);
+    return descriptor;
+#else
+    return open(path, flags);
+#endif
+}
+
 // Opens path read-only, or gives -1; a folder counts as a file that cannot be opened.
 int OpenForReading(const char* path, int textMode)
 {
-    if (path == nullptr) {
+    if (path == nullptr || path[0] == '\0') {
         return -1;
     }
-    int descriptor = open(path, ReadFlags(textMode));
+    int descriptor = OpenPath(path, ReadFlags(textMode));
     if (descriptor >= 0 && !DescribeFile(descriptor).regular) {
         close(descriptor);
         return -1;
@@ -106,8 +141,20 @@ int FileExists(const char* path)
 
 int FileIsPresent(const char* path)
 {
+    if (path == nullptr || path[0] == '\0') {
+        return 0;
+    }
+#ifdef _WIN32
+    wchar_t* full = FullPathFor(path);
+    bool present = full != nullptr && GetFileAttributesW(full) != INVALID_FILE_ATTRIBUTES;
+    if (full != nullptr) {
+        SafeFree(full);
+    }
+    return present ? 1 : 0;
+#else
     struct stat information;
-    return (path != nullptr && stat(path, &information) == 0) ? 1 : 0;
+    return stat(path, &information) == 0 ? 1 : 0;
+#endif
 }
 
 ptrdiff_t FileLength(int descriptor)

@@ -218,8 +218,8 @@ TEST_F(MainDialogTest, EachSaveFaultIsReportedWithItsReasonAndTheNextSaveWritesT
          },
          [&game] { CloseHandle(game); }},
         {"disk full", ERROR_DISK_FULL,
-         [] { IniSaveFault = SaveFault{SaveStep::Flush, 0, ERROR_DISK_FULL}; },
-         [] { IniSaveFault = SaveFault{SaveStep::None, 0, 0}; }},
+         [] { ArmSaveFault(SaveFault{SaveStep::Flush, 0, ERROR_DISK_FULL}); },
+         [] { ClearSaveFaults(); }},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);

@@ -34,7 +34,7 @@ class SaveTest : public SettingsTest {
 protected:
     void TearDown() override
     {
-        IniSaveFault = SaveFault{SaveStep::None, 0, 0};
+        ClearSaveFaults();
         SettingsTest::TearDown();
     }
 
@@ -177,10 +177,10 @@ TEST_F(SaveTest, AStepFailingAnywhereLeavesTheOldFile)
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(c.passes));
-        IniSaveFault = SaveFault{c.step, c.passes, DiskFull};
+        ArmSaveFault(SaveFault{c.step, c.passes, DiskFull});
         ExpectFailedSave(handle, path, OldContent);
         EXPECT_EQ(IniSaveError(), DiskFull);
-        EXPECT_EQ(IniSaveFault.step, SaveStep::None) << "the step was never reached";
+        EXPECT_TRUE(SaveFaultsSpent()) << "the step was never reached";
     }
     EXPECT_EQ(IniSave(handle, path.c_str()), 0);
     EXPECT_EQ(IniSaveError(), 0);
@@ -206,7 +206,7 @@ TEST_F(SaveTest, FilesThatAreNotTheSavesOwnAreNeverTouched)
     ASSERT_EQ(symlink(outside.c_str(), (path + ".2.tmp").c_str()), 0);
     before = {"outside.txt", "zorbax.cfg", "zorbax.cfg.1.tmp", "zorbax.cfg.2.tmp", "zorbax.cfg.tmp"};
 #endif
-    IniSaveFault = SaveFault{SaveStep::Sync, 0, DiskFull};  // a failed save removes only its own file
+    ArmSaveFault(SaveFault{SaveStep::Sync, 0, DiskFull});  // a failed save removes only its own file
     ExpectFailedSave(handle, path, OldContent);
     ASSERT_EQ(IniSave(handle, path.c_str()), 0);
     EXPECT_NE(ReadFileBytes(path), OldContent);
