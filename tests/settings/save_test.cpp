@@ -168,8 +168,14 @@ TEST_F(SaveTest, AStepFailingAnywhereLeavesTheOldFile)
     WriteFileBytes(path, OldContent);
     struct Case { const char* name; SaveStep step; int passes; };
     std::vector<Case> cases = {
-        {"create", SaveStep::Create, 0}, {"flush", SaveStep::Flush, 0}, {"sync", SaveStep::Sync, 0},
-        {"close", SaveStep::Close, 0},   {"replace", SaveStep::Replace, 0},
+        {"examine", SaveStep::Examine, 0}, {"create", SaveStep::Create, 0}, {"keep", SaveStep::Keep, 0},
+        {"flush", SaveStep::Flush, 0},     {"sync", SaveStep::Sync, 0},     {"close", SaveStep::Close, 0},
+        {"replace", SaveStep::Replace, 0},
+#ifdef _WIN32
+        {"probe", SaveStep::Probe, 0},
+#else
+        {"resolve", SaveStep::Resolve, 0},  // Windows saves to the path as given instead
+#endif
     };
     // The small store takes eight writes (four entry lines, two headers, two empty lines).
     for (int line = 0; line < 8; ++line) {
@@ -187,6 +193,19 @@ TEST_F(SaveTest, AStepFailingAnywhereLeavesTheOldFile)
     EXPECT_EQ(ReadFileBytes(path), WithNativeLineEnds("Loose = yes\n\n[Screen Setup]\nScreenMode = 1\n"
                                                       "ScreenWidth = 640\n\n[KeyDefinitions]\nFire = \"F\" \"RCtrl\"\n"));
     EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), std::vector<std::string>{"partial.cfg"});
+}
+
+// When one step fails and a later clean-up step fails too, the caller learns the first cause.
+TEST_F(SaveTest, TheFirstFailureIsTheOneReported)
+{
+    IniHandle handle = SmallStore();
+    std::string path = ScratchPath("zorbax.cfg");
+    WriteFileBytes(path, OldContent);
+    ArmSaveFault(SaveFault{SaveStep::Flush, 0, DiskFull});
+    ArmSaveFault(SaveFault{SaveStep::Close, 0, AccessDenied});
+    ExpectFailedSave(handle, path, OldContent);
+    EXPECT_EQ(IniSaveError(), DiskFull);
+    EXPECT_TRUE(SaveFaultsSpent());
 }
 
 // Files the save did not create are never truncated, followed, renamed or removed: a file under
@@ -291,6 +310,84 @@ TEST_F(SaveTest, TheReplacedFileKeepsItsAttributes)
                   attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
     }
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
+// Milliseconds the save takes.
+template <typename Body>
+long long MillisecondsOf(Body body)
+{
+    ULONGLONG start = GetTickCount64();
+    body();
+    return static_cast<long long>(GetTickCount64() - start);
+}
+
+// A replace refused while another program holds a file for a moment is tried again until it
+// passes; a hold that lasts fails after about a second with its reason. A refusal that cannot
+// pass (access denied to a file nobody is deleting) fails at once, after one try.
+TEST_F(SaveTest, AReplaceRefusedForAMomentIsTriedAgain)
+{
+    IniHandle handle = SmallStore();
+    std::string path = ScratchPath("zorbax.cfg");
+    WriteFileBytes(path, OldContent);
+    const std::string saved = WithNativeLineEnds("Loose = yes\n\n[Screen Setup]\nScreenMode = 1\n"
+                                                 "ScreenWidth = 640\n\n[KeyDefinitions]\nFire = \"F\" \"RCtrl\"\n");
+
+    for (int error : {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION}) {
+        SCOPED_TRACE(error);
+        WriteFileBytes(path, OldContent);
+        ArmSaveFault(SaveFault{SaveStep::Replace, 0, error, 2});
+        EXPECT_EQ(IniSave(handle, path.c_str()), 0);
+        EXPECT_TRUE(SaveFaultsSpent());
+        EXPECT_EQ(ReadFileBytes(path), saved);
+    }
+
+    WriteFileBytes(path, OldContent);
+    ArmSaveFault(SaveFault{SaveStep::Probe, 0, ERROR_SHARING_VIOLATION, 1000});
+    long long held = MillisecondsOf([&] { ExpectFailedSave(handle, path, OldContent); });
+    EXPECT_EQ(IniSaveError(), ERROR_SHARING_VIOLATION);
+    EXPECT_GE(held, 800);
+    EXPECT_LE(held, 1500);
+    ClearSaveFaults();
+
+    ArmSaveFault(SaveFault{SaveStep::Replace, 0, ERROR_ACCESS_DENIED, 3});
+    long long refused = MillisecondsOf([&] { ExpectFailedSave(handle, path, OldContent); });
+    EXPECT_EQ(IniSaveError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(IniSaveFaults[0].times, 2) << "tried more than once";
+    EXPECT_LT(refused, 200);
+}
+
+// The system's replace can fail after taking the old file away: the new file then goes where the
+// old one was. Should that move fail too, the new file, the only copy left, is kept.
+TEST_F(SaveTest, AReplaceThatTookTheOldFileAwayStillEndsWithAFile)
+{
+    IniHandle handle = SmallStore();
+    std::string path = ScratchPath("zorbax.cfg");
+    const std::string saved = WithNativeLineEnds("Loose = yes\n\n[Screen Setup]\nScreenMode = 1\n"
+                                                 "ScreenWidth = 640\n\n[KeyDefinitions]\nFire = \"F\" \"RCtrl\"\n");
+    WriteFileBytes(path, OldContent);
+    ArmSaveFault(SaveFault{SaveStep::Replace, 0, ERROR_UNABLE_TO_MOVE_REPLACEMENT});
+    EXPECT_EQ(IniSave(handle, path.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(path), saved);
+    EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), std::vector<std::string>{"zorbax.cfg"});
+
+    WriteFileBytes(path, OldContent);
+    ArmSaveFault(SaveFault{SaveStep::Replace, 0, ERROR_UNABLE_TO_MOVE_REPLACEMENT});
+    ArmSaveFault(SaveFault{SaveStep::Move, 0, ERROR_ACCESS_DENIED});
+    EXPECT_EQ(IniSave(handle, path.c_str()), -1);
+    EXPECT_EQ(IniSaveError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), std::vector<std::string>{"zorbax.cfg.1.tmp"});
+    EXPECT_EQ(ReadFileBytes(path + ".1.tmp"), saved);
+}
+
+// A new file that cannot be moved into place leaves nothing behind.
+TEST_F(SaveTest, ANewFileThatCannotBeMovedInLeavesNothing)
+{
+    IniHandle handle = SmallStore();
+    std::string path = ScratchPath("zorbax.cfg");
+    ArmSaveFault(SaveFault{SaveStep::Move, 0, DiskFull});
+    EXPECT_EQ(IniSave(handle, path.c_str()), -1);
+    EXPECT_EQ(IniSaveError(), DiskFull);
+    EXPECT_TRUE(FolderNames(fs::path(path).parent_path().string()).empty());
 }
 #else
 // The new file gets the old file's permission bits, whatever the creation mask would allow.

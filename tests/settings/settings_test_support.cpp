@@ -42,6 +42,17 @@ std::string FileNameSafe(std::string text)
     return text;
 }
 
+// The folder in a form that reaches everything below it, however long their paths: on Windows
+// the \\?\ form of its full path.
+fs::path RemovablePath(const std::string& folder)
+{
+#ifdef _WIN32
+    return fs::path(L"\\\\?\\" + fs::absolute(folder).wstring());
+#else
+    return folder;
+#endif
+}
+
 #ifndef _WIN32
 // The user and group that a superuser's tests act as when permissions must bind.
 constexpr uid_t PlainUser = 65534;
@@ -63,7 +74,7 @@ std::string WithNativeLineEnds(const std::string& text)
     return result;
 }
 
-std::string ReadFileBytes(const std::string& path)
+std::string ReadFileBytes(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -74,7 +85,7 @@ std::string ReadFileBytes(const std::string& path)
     return bytes.str();
 }
 
-void WriteFileBytes(const std::string& path, const std::string& bytes)
+void WriteFileBytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -143,11 +154,13 @@ void SettingsTest::TearDown()
     if (!scratchFolder_.empty()) {
         std::error_code ignored;
         // Give back any permission a test took away, so that the folder can be removed.
-        for (const auto& item : fs::recursive_directory_iterator(scratchFolder_, ignored)) {
-            fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        const fs::path folder = RemovablePath(scratchFolder_);
+        for (auto item = fs::recursive_directory_iterator(folder, ignored); !ignored && item != fs::recursive_directory_iterator();
+             item.increment(ignored)) {
+            fs::permissions(item->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         }
-        fs::permissions(scratchFolder_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(scratchFolder_, ignored);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(folder, ignored);
     }
 }
 
@@ -157,7 +170,8 @@ std::string SettingsTest::ScratchPath(const std::string& name)
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
         fs::path folder = fs::temp_directory_path() /
                           FileNameSafe("zorbax-settings-" + RunMark() + test->test_suite_name() + "-" + test->name());
-        fs::remove_all(folder);
+        std::error_code ignored;
+        fs::remove_all(RemovablePath(folder.string()), ignored);
         fs::create_directories(folder);
         scratchFolder_ = folder.string();
     }

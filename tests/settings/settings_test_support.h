@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,9 +21,9 @@ inline constexpr const char* NativeLineEnd = "\n";
 // The text with every "\n" turned into the platform's text-mode line end.
 std::string WithNativeLineEnds(const std::string& text);
 // The file's bytes as stored (binary read); "<missing>" when it cannot be read.
-std::string ReadFileBytes(const std::string& path);
+std::string ReadFileBytes(const std::filesystem::path& path);
 // Writes the bytes exactly as given (binary write).
-void WriteFileBytes(const std::string& path, const std::string& bytes);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 // The names in the folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
 // Sets or clears the file's read-only state (the attribute on Windows, every write bit elsewhere).

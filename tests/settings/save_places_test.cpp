@@ -1,0 +1,171 @@
+// Saves and loads where players keep their files: game folders named in any script, paths near
+// and past the length limit, and a zorbax.cfg that is a link to a file elsewhere.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "tests/fixtures/game_folder_names.h"
+#include "tests/fixtures/links_and_mounts.h"
+#include "tests/settings/settings_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* GameContent = "[Multiplayer]\nPlayerName = \"Rook\"\n";
+
+class SavePlacesTest : public SettingsTest {
+protected:
+    void SetUp() override { previous_ = fs::current_path(); }
+    void TearDown() override
+    {
+        fs::current_path(previous_);
+        SettingsTest::TearDown();
+    }
+
+    // Saves a store with one changed value twice to path, as the tool's first and second save
+    // do, and loads the file back: the first save creates it, the second replaces it.
+    void SaveTwiceAndLoad(const std::string& path, const fs::path& file)
+    {
+        IniHandle handle = ParseQuietly(GameContent);
+        IniWriteInt(handle, "Screen Setup", "ScreenWidth", 800, 0);
+        ASSERT_EQ(IniSave(handle, path.c_str()), 0) << "error " << IniSaveError();
+        IniWriteInt(handle, "Screen Setup", "ScreenWidth", 1024, 0);
+        ASSERT_EQ(IniSave(handle, path.c_str()), 0) << "error " << IniSaveError();
+        EXPECT_EQ(ReadFileBytes(file), WithNativeLineEnds("[Multiplayer]\nPlayerName = \"Rook\"\n\n"
+                                                                   "[Screen Setup]\nScreenWidth = 1024\n"));
+        IniHandle loaded = IniLoad(path.c_str());
+        EXPECT_STREQ(IniRawValue(loaded, "Screen Setup", "ScreenWidth"), "1024");
+        EXPECT_STREQ(IniRawValue(loaded, "Multiplayer", "PlayerName"), "\"Rook\"");
+    }
+
+private:
+    fs::path previous_;
+};
+
+// The path the store is given for the file in folder: its full path where the platform's
+// narrow paths can spell it (the ANSI code page on Windows, UTF-8 elsewhere), otherwise the
+// relative name, with the folder made current, as setup.exe does.
+std::string StorePathFor(const fs::path& folder, const char* name)
+{
+#ifdef _WIN32
+    std::wstring wide = (folder / name).wstring();
+    BOOL lost = FALSE;
+    int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lost);
+    if (!lost && size > 0) {
+        std::string ansi(static_cast<size_t>(size), '\0');
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, ansi.data(), size, nullptr, nullptr);
+        ansi.resize(ansi.size() - 1);
+        return ansi;
+    }
+    fs::current_path(folder);
+    return name;
+#else
+    return (folder / name).string();
+#endif
+}
+
+TEST_F(SavePlacesTest, GameFoldersOfAnyNameAreSavedAndLoaded)
+{
+    for (const GameFolderName& game : GameFolderNames) {
+        SCOPED_TRACE(game.what);
+        fs::path folder = fs::path(ScratchPath("")) / game.name;
+        ASSERT_TRUE(fs::create_directory(folder));
+        SaveTwiceAndLoad(StorePathFor(folder, "zorbax.cfg"), folder / "zorbax.cfg");
+        EXPECT_TRUE(fs::is_regular_file(folder / "zorbax.cfg"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "more than zorbax.cfg";
+        fs::current_path(ScratchPath(""));
+    }
+}
+
+// Makes nested folders under base so that base's folder chain plus "\zorbax.cfg" is length
+// characters long, and gives the innermost folder.
+fs::path FolderForFileOfLength(const fs::path& base, size_t length)
+{
+    const size_t fileLength = std::string("/zorbax.cfg").size();
+    fs::path folder = base;
+    while (folder.native().size() + fileLength < length) {
+        size_t room = length - fileLength - folder.native().size() - 1;
+        folder /= std::string(std::min<size_t>(room, 100), 'd');
+    }
+    fs::create_directories(folder);
+    return folder;
+}
+
+// Removes the file and the folders above it up to base, whatever the length of their paths.
+void RemoveChain(const fs::path& file, const fs::path& base)
+{
+#ifdef _WIN32
+    auto extended = [](const fs::path& path) { return L"\\\\?\\" + fs::absolute(path).wstring(); };
+    DeleteFileW(extended(file).c_str());
+    for (fs::path folder = file.parent_path(); folder != base.parent_path(); folder = folder.parent_path()) {
+        RemoveDirectoryW(extended(folder).c_str());
+    }
+#else
+    (void)file;
+    fs::remove_all(base);
+#endif
+}
+
+// The temporary file of a save is longer than the file's own name: a file a few characters under
+// the length limit, and one over it, are still replaced.
+TEST_F(SavePlacesTest, LongPathsAreSavedAndLoaded)
+{
+    for (size_t length : {size_t{255}, size_t{259}, size_t{300}}) {
+        SCOPED_TRACE(length);
+        fs::path folder = FolderForFileOfLength(ScratchPath(std::to_string(length)), length);
+        ASSERT_EQ((folder / "zorbax.cfg").native().size(), length);
+        fs::current_path(folder);
+        SaveTwiceAndLoad("zorbax.cfg", folder / "zorbax.cfg");
+        fs::current_path(ScratchPath(""));
+        RemoveChain(folder / "zorbax.cfg", ScratchPath(std::to_string(length)));
+    }
+}
+
+// A zorbax.cfg that is a link to a file in another folder, or on another file system: the save
+// updates that file and leaves the link as it is, and nothing else is left in either folder. A
+// link to nowhere is replaced by the new file.
+TEST_F(SavePlacesTest, ALinkedFileIsUpdatedWhereItLives)
+{
+    fs::path elsewhere = ScratchPath("elsewhere");
+    fs::path other = ScratchPath("other file system");
+    fs::create_directories(elsewhere);
+    fs::create_directories(other);
+    bool mounted = MountSmallFileSystem(other);
+    struct Case { const char* what; fs::path real; };
+    std::vector<Case> cases = {{"another folder", elsewhere / "real.cfg"}};
+    if (mounted) {
+        cases.push_back({"another file system", other / "real.cfg"});
+    } else {
+        std::printf("[   NOTE   ] cannot mount a tmpfs here: a link to another file system is not tried\n");
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path game = ScratchPath(std::string("game ") + c.what);
+        fs::create_directories(game);
+        WriteFileBytes(c.real, GameContent);
+        ASSERT_TRUE(MakeSymbolicLink(c.real, game / "zorbax.cfg"));
+        fs::current_path(game);
+        SaveTwiceAndLoad("zorbax.cfg", c.real);
+        EXPECT_TRUE(IsSymbolicLink(game / "zorbax.cfg"));
+        EXPECT_EQ(FolderNames(game.string()), std::vector<std::string>{"zorbax.cfg"});
+        EXPECT_EQ(FolderNames(c.real.parent_path().string()), std::vector<std::string>{"real.cfg"});
+        fs::current_path(ScratchPath(""));
+        RemoveSymbolicLink(game / "zorbax.cfg");  // a link to nowhere cannot be seen from Wine
+    }
+    if (mounted) UnmountSmallFileSystem(other);
+
+    fs::path dangling = ScratchPath("dangling");
+    fs::create_directories(dangling);
+    ASSERT_TRUE(MakeSymbolicLink(elsewhere / "missing.cfg", dangling / "zorbax.cfg"));
+    fs::current_path(dangling);
+    SaveTwiceAndLoad("zorbax.cfg", dangling / "zorbax.cfg");
+    EXPECT_FALSE(IsSymbolicLink(dangling / "zorbax.cfg"));
+    EXPECT_FALSE(fs::exists(elsewhere / "missing.cfg"));
+}
+
+}  // namespace
