@@ -11,9 +11,11 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/app.h"
 #include "tests/app/message_box_answer.h"
+#include "tests/fixtures/game_folder_names.h"
 
 namespace {
 
@@ -152,23 +154,31 @@ TEST_F(LaunchTest, SetupShowsAFatalLoadErrorAndEndsWithOne)
         EXPECT_TRUE(std::filesystem::is_directory("zorbax.cfg/game"));
         std::filesystem::remove_all("zorbax.cfg");
     }
-    {
-        SCOPED_TRACE("held open by the game");
+    // Held open by the game, here and in game folders named in any script (setup.exe starts in
+    // the test's current folder).
+    std::vector<GameFolderName> places = {{"plain folder", u8"."}};
+    places.insert(places.end(), std::begin(GameFolderNames), std::end(GameFolderNames));
+    for (const GameFolderName& place : places) {
+        SCOPED_TRACE(std::string("held open by the game, ") + place.what);
+        const std::filesystem::path game = folder / place.name;
+        std::filesystem::create_directories(game);
+        std::filesystem::current_path(game);
         const std::string content = "[Screen Setup]\r\nScreenWidth = 800\r\n";
         std::ofstream("zorbax.cfg", std::ios::binary) << content;
-        HANDLE game = CreateFileA("zorbax.cfg", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(game, INVALID_HANDLE_VALUE);
+        HANDLE holder = CreateFileA("zorbax.cfg", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
         const SetupRun run = RunSetupAnsweringItsBox();
-        CloseHandle(game);
+        CloseHandle(holder);
         ASSERT_TRUE(run.box.found);
         EXPECT_EQ(run.box.text.find("Failed opening zorbax.cfg for reading."), 0u) << run.box.text;
         EXPECT_EQ(run.exitCode, 1u);
-        std::ifstream file("zorbax.cfg", std::ios::binary);
         std::ostringstream bytes;
-        bytes << file.rdbuf();
+        bytes << std::ifstream("zorbax.cfg", std::ios::binary).rdbuf();
         EXPECT_EQ(bytes.str(), content);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1)
             << "something besides zorbax.cfg was left";
+        std::filesystem::remove(game / "zorbax.cfg");
+        std::filesystem::current_path(folder);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "config/config.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/midi_devices.h"
+#include "settings/save_fault.h"
 
 // ---- Steps ----
 
@@ -133,6 +134,17 @@ std::string SelectedRowText(HWND dialog, int control)
 {
     int row = ListSelection(dialog, control);
     return row < 0 ? std::string() : RowText(dialog, control, row);
+}
+
+std::string SaveFailedText(DWORD error)
+{
+    char reason[512] = "";
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                  reason, sizeof(reason), nullptr);
+    EXPECT_GT(length, 0u) << "the system has no words for error " << error;
+    std::string text = reason;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return "Failed writing zorbax.cfg. Your changes have not been saved.\n\n" + text;
 }
 
 // ---- The script runner ----
@@ -341,6 +353,29 @@ static std::string MakeTemporaryFolder()
     }
 }
 
+// Removes the folder and everything in it, read-only files too; path is in the \\?\ form, so
+// that folders below past the length limit are reached.
+static void RemoveTree(const std::wstring& path)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring item = path + L"\\" + name;
+            SetFileAttributesW(item.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                RemoveTree(item);
+            } else {
+                DeleteFileW(item.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
 void DialogTest::SetUp()
 {
     InitCommonControls();
@@ -358,6 +393,7 @@ void DialogTest::SetUp()
     MouseTargetIndex = 0;
     MouseTargetClicked = 0;
     MidiDeviceOverride = nullptr;
+    ClearSaveFaults();
 }
 
 void DialogTest::TearDown()
@@ -365,13 +401,28 @@ void DialogTest::TearDown()
     if (Config.ConfigHandle >= 0) IniFree(Config.ConfigHandle);
     Config = ConfigState{};
     MidiDeviceOverride = nullptr;
+    ClearSaveFaults();
     SetCurrentDirectoryA(previous.c_str());
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, error);
-    }
-    std::filesystem::remove_all(folder, error);
+    RemoveTree(L"\\\\?\\" + std::filesystem::absolute(folder).wstring());
+}
+
+void DialogTest::EnterGameFolder(std::u8string_view name)
+{
+    const std::filesystem::path game = std::filesystem::current_path() / name;
+    std::error_code ignored;
+    std::filesystem::create_directory(game, ignored);
+    ASSERT_TRUE(SetCurrentDirectoryW(game.c_str()));
+}
+
+std::string DialogTest::CurrentFolderText()
+{
+    std::wstring current(32768, L'\0');
+    current.resize(GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data()));
+    const int size = WideCharToMultiByte(CP_UTF8, 0, current.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, current.c_str(), -1, text.data(), size, nullptr, nullptr);
+    text.resize(text.size() - 1);
+    return text;
 }
 
 // The stand-in game's path under Wine: the build path on drive Z:, which maps the Unix root.

@@ -46,6 +46,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,14 +101,22 @@ int ListSelection(HWND dialog, int control);                      // combo box; 
 std::vector<std::string> ListRows(HWND dialog, int control);      // combo box rows in order
 std::string SelectedRowText(HWND dialog, int control);            // "" for no selection
 
+// The main dialog's box for a save that met the system error: "Failed writing zorbax.cfg. Your
+// changes have not been saved.", an empty line and the system's own words for the error.
+std::string SaveFailedText(DWORD error);
+
 // ---- Fixture: every test in a fresh temporary folder with a fresh configuration ----
 // SetUp makes and enters a new temporary folder, sets the configuration state and the
 // selection states of the Select Key and Select Function dialogs to those of a program start
 // with the built-in bindings, AppInstance to the test program (whose resources hold the
-// templates) and the system's MIDI devices; TearDown releases the store, leaves and removes
-// the folder.
+// templates), the system's MIDI devices and no save faults; TearDown releases the store, clears
+// the save faults, leaves and removes the folder.
 class DialogTest : public testing::Test {
 public:
+    // Makes the folder name (UTF-8, any script) in the test's folder and makes it current.
+    static void EnterGameFolder(std::u8string_view name);
+    // The current folder in UTF-8, as the stand-in game records it.
+    static std::string CurrentFolderText();
     // Copies the stand-in game program here as "zorbax.exe".
     static void CopyGameHere();
     static void WriteTextFile(const char* name, const std::string& text);

@@ -14,7 +14,6 @@ constexpr const char* SoundVideo = "Music, Sound and Video";
 constexpr const char* SaveCaption = "Save Configuration Changes";
 constexpr const char* SavedText = "Configuration saved.";
 constexpr const char* SaveNowText = "Your configuration has been changed. Save now?";
-constexpr const char* FailedText = "Failed writing zorbax.cfg. Your changes have not been saved.";
 
 using MainDialogTest = DialogTest;
 
@@ -29,19 +28,6 @@ void StartAgainWithoutFile()
     if (Config.ConfigHandle >= 0) IniFree(Config.ConfigHandle);
     Config.ConfigHandle = -1;
     DeleteFileA(ConfigFileName);
-}
-
-// The failure box's text for a save that met the system error: the sentence, an empty line and
-// the system's own words for the error.
-std::string FailedTextFor(DWORD error)
-{
-    char reason[512] = "";
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                  reason, sizeof(reason), nullptr);
-    EXPECT_GT(length, 0u) << "the system has no words for error " << error;
-    std::string text = reason;
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return std::string(FailedText) + "\n\n" + text;
 }
 
 // A folder in the place of zorbax.cfg: the file cannot be replaced, so every save fails.
@@ -187,7 +173,7 @@ TEST_F(MainDialogTest, FailedSaveIsReportedAndKeepsTheChanges)
         SCOPED_TRACE(c.name);
         Config.ConfigChanged = 1;
         std::vector<UserStep> steps = c.save;
-        steps.push_back(AnswerMessage(SaveCaption, FailedTextFor(ERROR_ACCESS_DENIED).c_str(), IDOK, IDI_HAND));
+        steps.push_back(AnswerMessage(SaveCaption, SaveFailedText(ERROR_ACCESS_DENIED).c_str(), IDOK, IDI_HAND));
         steps.push_back(Check(Main, [](HWND) {
             EXPECT_EQ(Config.ConfigChanged, 1);
             EXPECT_EQ(Config.LaunchGame, 0);
@@ -229,7 +215,7 @@ TEST_F(MainDialogTest, EachSaveFaultIsReportedWithItsReasonAndTheNextSaveWritesT
         Config.ScreenWidth = 1024;
         Config.ConfigChanged = 1;
         fault.put();
-        const std::string failed = FailedTextFor(fault.error);
+        const std::string failed = SaveFailedText(fault.error);
         INT_PTR result = RunMain({
             Click(Main, IDC_SAVE_CONFIGURATION),
             AnswerMessage(SaveCaption, failed.c_str(), IDOK, IDI_HAND),
