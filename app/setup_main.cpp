@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
+
 #include "config/config.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/resource.h"
@@ -13,11 +15,13 @@ int SetupMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     Config.AppInstance = instance;
     SetDefaultBindings();
     LoadConfig();
+    std::fflush(stdout);   // the parser's line messages, written at once (see WinMain)
     RunDialog(IDD_MAIN, nullptr, MainDialogProc);   // every save happens in here
     if (Config.ConfigHandle >= 0) {
         IniFree(Config.ConfigHandle);
         Config.ConfigHandle = -1;
     }
+    std::fflush(stdout);   // anything a save printed, before the game starts
     if (!Config.LaunchGame)
         return 0;
     return StartGame();

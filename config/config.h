@@ -105,4 +105,7 @@ void SetDefaultBindings();
 void LoadConfig();
 // Writes Config into the store (creating it with the game's first-save extras when none was
 // loaded) and the store to "zorbax.cfg": 0 written, -1 not (also when no store slot is free).
+// When another program has written the file since the tool last read or wrote it, the file is
+// loaded again first, so that every section and entry the tool does not own is saved as the
+// file has it now.
 int SaveConfig();

@@ -1,6 +1,7 @@
 // Writes the configuration state into the store and the store to "zorbax.cfg". Entries the
 // store already holds keep their place and get new values; missing ones are appended at the
-// end of their section, missing sections at the end of the file.
+// end of their section, missing sections at the end of the file. The game's own sections and
+// entries are those of the file as it is when the save begins.
 #include "config/config.h"
 #include "config/config_entries.h"
 
@@ -111,10 +112,26 @@ void WriteKeyDefinitions()
     }
 }
 
+// The game's sections and entries as they are on the disk now: when another program (the game,
+// an editor, a second copy of the tool) has written zorbax.cfg since the tool last read or wrote
+// it, the file is loaded again, so that its changes are kept. A file that is gone or cannot be
+// read leaves the store as it is.
+void TakeInChangesOnDisk()
+{
+    if (Config.ConfigHandle >= 0 && IniFileChanged(Config.ConfigHandle, ConfigFileName) != 1)
+        return;
+    const IniHandle current = IniLoadIfReadable(ConfigFileName);
+    if (current < 0)
+        return;
+    IniFree(Config.ConfigHandle);
+    Config.ConfigHandle = current;
+}
+
 } // namespace
 
 int SaveConfig()
 {
+    TakeInChangesOnDisk();
     if (Config.ConfigHandle < 0) {
         Config.ConfigHandle = CreateFirstSaveStore();
         if (Config.ConfigHandle < 0)

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "settings/file_text.h"
 #include "settings/settings.h"
 
 namespace {
@@ -168,4 +169,23 @@ void FileReadExact(int descriptor, void* buffer, ptrdiff_t count)
         FileClose(descriptor);
         FatalError("Failed reading %lld bytes.\n", static_cast<long long>(count));
     }
+}
+
+bool ReadWholeFile(const char* path, char** block, ptrdiff_t* length)
+{
+    int descriptor = OpenForReading(path, 0);
+    if (descriptor < 0) {
+        return false;
+    }
+    ptrdiff_t size = FileLength(descriptor);
+    auto* bytes = static_cast<char*>(SafeMalloc(static_cast<size_t>(size)));
+    bool read = ReadOnce(descriptor, bytes, size) == size;
+    close(descriptor);
+    if (!read) {
+        SafeFree(bytes);
+        return false;
+    }
+    *block = bytes;
+    *length = size;
+    return true;
 }

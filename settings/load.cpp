@@ -1,5 +1,37 @@
-// Loading a settings file: read it whole, then parse it into a new store named by its path.
+// Loading a settings file: read it whole, make its text (byte-order marks, UTF-16), then parse it
+// into a new store named by its path, which remembers the file's bytes by their fingerprint.
+#include "settings/file_text.h"
 #include "settings/settings.h"
+#include "settings/store_internal.h"
+
+namespace {
+
+// The fingerprint of the bytes.
+FileFingerprint FingerprintOf(const char* bytes, ptrdiff_t length)
+{
+    FileFingerprint fingerprint = EmptyFingerprint();
+    AddToFingerprint(&fingerprint, bytes, static_cast<size_t>(length));
+    return fingerprint;
+}
+
+// A new store named by path holding the file's bytes (block, taken over and released); -1 when
+// no slot is free.
+IniHandle LoadBytes(const char* path, char* block, ptrdiff_t length)
+{
+    const FileFingerprint fingerprint = FingerprintOf(block, length);
+    IniHandle handle = IniCreate(path);
+    if (handle < 0) {
+        SafeFree(block);
+        return handle;
+    }
+    FindStore(handle)->fileBytes = fingerprint;
+    FileText text = TextOfFile(block, length);
+    IniParse(handle, text.text, text.length);
+    SafeFree(text.block);
+    return handle;
+}
+
+}  // namespace
 
 IniHandle IniLoad(const char* path)
 {
@@ -9,10 +41,28 @@ IniHandle IniLoad(const char* path)
     auto* buffer = static_cast<char*>(SafeMalloc(static_cast<size_t>(length)));
     FileReadExact(descriptor, buffer, length);
     FileClose(descriptor);
-    IniHandle handle = IniCreate(path);
-    if (handle >= 0) {
-        IniParse(handle, buffer, length);
+    return LoadBytes(path, buffer, length);
+}
+
+IniHandle IniLoadIfReadable(const char* path)
+{
+    char* block = nullptr;
+    ptrdiff_t length = 0;
+    if (!ReadWholeFile(path, &block, &length)) {
+        return -1;
     }
-    SafeFree(buffer);
-    return handle;
+    return LoadBytes(path, block, length);
+}
+
+int IniFileChanged(IniHandle handle, const char* path)
+{
+    StoreRecord* store = FindStore(handle);
+    char* block = nullptr;
+    ptrdiff_t length = 0;
+    if (store == nullptr || !ReadWholeFile(path, &block, &length)) {
+        return -1;
+    }
+    const bool same = SameFingerprint(FingerprintOf(block, length), store->fileBytes);
+    SafeFree(block);
+    return same ? 0 : 1;
 }

@@ -74,5 +74,9 @@ int IniSave(IniHandle h, const char* path)
         AbandonSaveFile(&file);
         return -1;
     }
-    return FinishSaveFile(&file) ? 0 : -1;
+    if (!FinishSaveFile(&file)) {
+        return -1;
+    }
+    store->fileBytes = file.written;  // the store now holds what the file holds
+    return 0;
 }

@@ -5,6 +5,7 @@
 #include "settings/save_file.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "settings/save_file_system.h"
@@ -34,6 +35,21 @@ bool Fail(int error)
 bool Succeeded(int error)
 {
     return error == 0 || Fail(error);
+}
+
+// Adds the text to the fingerprint of the bytes written, each line feed as text mode writes it.
+void Fingerprint(SaveFile* save, const char* text)
+{
+    const char* lineEnd = TextModeLineEnd();
+    for (const char* rest = text; *rest != '\0';) {
+        size_t run = std::strcspn(rest, "\n");
+        AddToFingerprint(&save->written, rest, run);
+        rest += run;
+        if (*rest == '\n') {
+            AddToFingerprint(&save->written, lineEnd, std::strlen(lineEnd));
+            ++rest;
+        }
+    }
 }
 
 // Clears the system's error before a step, so that a failure without a cause of its own is not
@@ -166,6 +182,7 @@ bool BeginSaveFile(SaveFile* save, const char* target)
     save->site = nullptr;
     save->targetExists = false;
     save->targetLost = false;
+    save->written = EmptyFingerprint();
     ClearSystemError();
     if (Succeeded(OpenSaveSite(save, target)) && CreateTemporary(save)) {
         return true;
@@ -180,7 +197,13 @@ bool WriteSaveLine(SaveFile* save, const char* first, const char* second, const 
     if (int error = InjectedFault(SaveStep::Write)) {
         return Fail(error);
     }
-    return std::fprintf(save->stream, "%s%s%s%s", first, second, third, end) >= 0 || Fail(SystemError());
+    if (std::fprintf(save->stream, "%s%s%s%s", first, second, third, end) < 0) {
+        return Fail(SystemError());
+    }
+    for (const char* text : {first, second, third, end}) {
+        Fingerprint(save, text);
+    }
+    return true;
 }
 
 bool FinishSaveFile(SaveFile* save)

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "settings/file_text.h"
+
 // The system's view of one save (the target's real name, the temporary file's name, what the
 // old file had); each system defines it in its own file.
 struct SaveSite;
@@ -16,6 +18,7 @@ struct SaveFile {
     SaveSite* site;     // allocated by BeginSaveFile, released when the save ends
     bool targetExists;  // a file was at the target when the save began
     bool targetLost;    // the old file was taken away and the new one could not take its place
+    FileFingerprint written;  // of the bytes written so far, as they land in the file
 };
 
 // Checks the target (no folder, not read-only), follows a link there, and creates the temporary

@@ -171,6 +171,11 @@ void CloseSaveSite(SaveFile* save)
     SafeFree(save->site);
 }
 
+const char* TextModeLineEnd()
+{
+    return "\n";
+}
+
 int GenericWriteFault()
 {
     return EIO;

@@ -31,6 +31,8 @@ void RemoveTemporaryFile(SaveFile* save);
 // Releases save->site.
 void CloseSaveSite(SaveFile* save);
 
+// The bytes a line feed becomes in the temporary file's text mode.
+const char* TextModeLineEnd();
 // The error a step that failed without a cause of its own reports (a write fault).
 int GenericWriteFault();
 // The error code of the system call that just failed, and setting it as a failing call would.

@@ -295,6 +295,11 @@ void CloseSaveSite(SaveFile* save)
     SafeFree(save->site);
 }
 
+const char* TextModeLineEnd()
+{
+    return "\r\n";
+}
+
 int GenericWriteFault()
 {
     return ERROR_WRITE_FAULT;

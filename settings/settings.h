@@ -72,9 +72,18 @@ void        SafeFree(void* block);
 
 // ---- Text parser and file loading ----
 
-// New store holding the file's sections and entries; -1 when no slot is free.
-// Does not return when the file cannot be opened or read.
+// New store holding the file's sections and entries; -1 when no slot is free. A UTF-8
+// byte-order mark is skipped; a file with a UTF-16 mark (either byte order) is read as its text
+// in the narrow code page (the ANSI code page on Windows, where characters it cannot hold become
+// '?'; UTF-8 elsewhere). Does not return when the file cannot be opened or read.
 IniHandle   IniLoad(const char* path);
+// IniLoad that never ends the run: -1 when the file cannot be opened or read, or no slot is free.
+IniHandle   IniLoadIfReadable(const char* path);
+// Whether another program has written the file since the store last read it (IniLoad) or wrote
+// it (IniSave): 0 when it holds the same bytes, 1 when it holds others, -1 when it cannot be
+// read (gone, held, a folder) or the handle names no store. A store that was never loaded or
+// saved counts every readable file as changed.
+int         IniFileChanged(IniHandle handle, const char* path);
 // Parses length bytes of text into the store: 0 clean, -1 when a line was reported,
 // 1 for a null text or negative length.
 int         IniParse(IniHandle handle, const char* text, ptrdiff_t length);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "settings/arena.h"
+#include "settings/file_text.h"
 #include "settings/settings.h"
 
 // One slot of a name index: a tag from the name's hash, and the number of the node, counted
@@ -61,6 +62,7 @@ struct StoreRecord {
     size_t pageRoom;
     NameIndex sectionIndex;  // its count is the number of sections
     IniSection* lastSection;
+    FileFingerprint fileBytes;  // of the file it was last loaded from or saved to; zero: none
 };
 
 // Number of store slots.

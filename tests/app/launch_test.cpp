@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -183,3 +184,106 @@ TEST_F(LaunchTest, SetupShowsAFatalLoadErrorAndEndsWithOne)
 }
 
 } // namespace
+
+namespace {
+
+struct WindowOfProcess { DWORD process; HWND found; };
+
+// EnumWindows callback: the visible main dialog of the process.
+BOOL CALLBACK FindMainDialog(HWND window, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<WindowOfProcess*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char caption[64] = "";
+    GetWindowTextA(window, caption, sizeof(caption));
+    if (owner != search->process || !IsWindowVisible(window) || std::string(caption) != "Zorbax Configuration")
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// A start of setup.exe with its standard output on the given handle: how long its main dialog
+// took to show (milliseconds; -1 when it did not within 60 s), and the output written by then.
+struct StartSeen {
+    long long milliseconds;
+    std::string outputByThen;
+};
+StartSeen StartSetupWithOutputOn(HANDLE output, const char* outputFile)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    PROCESS_INFORMATION process = {};
+    std::string commandLine = std::string("\"") + ZORBAX_SETUP_PROGRAM + "\"";
+    const ULONGLONG start = GetTickCount64();
+    if (!CreateProcessA(ZORBAX_SETUP_PROGRAM, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        ADD_FAILURE() << "setup.exe did not start";
+        return StartSeen{-1, ""};
+    }
+    WindowOfProcess search{process.dwProcessId, nullptr};
+    while (GetTickCount64() - start < 60000 && search.found == nullptr) {
+        EnumWindows(FindMainDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found == nullptr) Sleep(10);
+    }
+    StartSeen seen{search.found != nullptr ? static_cast<long long>(GetTickCount64() - start) : -1, ""};
+    if (outputFile != nullptr) {
+        std::ostringstream bytes;
+        bytes << std::ifstream(outputFile, std::ios::binary).rdbuf();
+        seen.outputByThen = bytes.str();
+    }
+    if (search.found != nullptr) PostMessageA(search.found, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (WaitForSingleObject(process.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return seen;
+}
+
+// An output handle the started program inherits.
+HANDLE InheritableOutput(const wchar_t* path)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    return CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_ALWAYS, 0, nullptr);
+}
+
+} // namespace
+
+// A zorbax.cfg of 50,000 malformed lines: the parser's messages go out in a few large writes, so
+// the main dialog shows hardly later than for a clean file with standard output on a character
+// device (where Wine makes every write slow) as on a file, and every message is out before the
+// dialog shows. The clean start is measured just before, so that a busy machine slows both.
+TEST_F(LaunchTest, ManyMalformedLinesDoNotHoldUpTheMainDialog)
+{
+    constexpr int Lines = 50000;
+    std::ofstream("zorbax.cfg", std::ios::binary) << "[Screen Setup]\r\nScreenWidth = 800\r\n";
+    HANDLE clean = InheritableOutput(L"Z:\\dev\\null");
+    ASSERT_NE(clean, INVALID_HANDLE_VALUE);
+    const StartSeen cleanStart = StartSetupWithOutputOn(clean, nullptr);
+    CloseHandle(clean);
+    EXPECT_GE(cleanStart.milliseconds, 0) << "no main dialog";
+
+    std::string text;
+    for (int line = 0; line < Lines; ++line) text += "9 is no name\r\n";
+    std::ofstream("zorbax.cfg", std::ios::binary) << text;
+
+    HANDLE file = InheritableOutput(L"output.txt");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const StartSeen toFile = StartSetupWithOutputOn(file, "output.txt");
+    CloseHandle(file);
+    EXPECT_GE(toFile.milliseconds, 0) << "no main dialog";
+    EXPECT_EQ(std::count(toFile.outputByThen.begin(), toFile.outputByThen.end(), '\n'), Lines);
+    EXPECT_NE(toFile.outputByThen.find("Illegal character (ASCII 57) on line 50000.\n"), std::string::npos);
+
+    HANDLE device = InheritableOutput(L"Z:\\dev\\null");
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    const StartSeen toDevice = StartSetupWithOutputOn(device, nullptr);
+    CloseHandle(device);
+    EXPECT_GE(toDevice.milliseconds, 0) << "no main dialog";
+    EXPECT_LT(toDevice.milliseconds - cleanStart.milliseconds, 2000);
+    std::printf("[   NOTE   ] main dialog after %lld ms with output on a file, %lld ms on a character device, "
+                "%lld ms for a clean file\n",
+                toFile.milliseconds, toDevice.milliseconds, cleanStart.milliseconds);
+}

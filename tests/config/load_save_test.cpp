@@ -245,3 +245,63 @@ TEST_F(ConfigFile, UnreadableExistingFileEndsTheRunAndIsKept)
 }
 
 } // namespace
+
+namespace {
+
+// Another program's save of zorbax.cfg while the tool is open (the game, an editor, a second
+// copy of the tool): loads the file, sets one raw value, saves.
+void AnotherProgramSets(const char* section, const char* entry, const char* value)
+{
+    const IniHandle other = IniLoad(ConfigFileName);
+    IniWriteRaw(other, section, entry, value);
+    ASSERT_EQ(IniSave(other, ConfigFileName), 0);
+    IniFree(other);
+}
+
+// Two programs save in turn: the tool's save keeps the other's change to an entry the tool does
+// not own, and its new section, in the file's order, beside the tool's own change; the other's
+// change to an entry the tool owns gives way to the tool's setting.
+TEST_F(ConfigFile, ASaveKeepsWhatAnotherProgramWroteMeanwhile)
+{
+    LoadText("[Screen Setup]\nShadows = 0\nScreenWidth = 800\n\n[Multiplayer]\nColor = 3\n");
+    AnotherProgramSets("Multiplayer", "Color", "5");
+    AnotherProgramSets("Screen Setup", "ScreenWidth", "1280");
+    AnotherProgramSets("Network", "Port", "2600");
+    Config.ScreenHeight = 768;
+    ASSERT_EQ(SaveConfig(), 0);
+    const std::string saved = ReadTestFile(ConfigFileName);
+    EXPECT_EQ(saved.rfind(WithPlatformLineEnds("[Screen Setup]\nShadows = 0\nScreenWidth = 800\nScreenMode = 1\n"
+                                               "ScreenHeight = 768\nRenderer = 0\n\n[Multiplayer]\nColor = 5\n\n"
+                                               "[Network]\nPort = 2600\n\n[Sound Setup]\n"),
+                          0),
+              0u)
+        << saved;
+
+    // Its own save is no change: the next save keeps the store as it is.
+    const IniHandle store = Config.ConfigHandle;
+    ASSERT_EQ(SaveConfig(), 0);
+    EXPECT_EQ(Config.ConfigHandle, store);
+    EXPECT_EQ(ReadTestFile(ConfigFileName), saved);
+}
+
+// A file that is gone by the save is written anew from what the tool holds; one that another
+// program made after a start without a file is taken in, without the first save's extras.
+TEST_F(ConfigFile, ASaveTakesTheFileAsItIsWhenItBegins)
+{
+    LoadText("[Multiplayer]\nColor = 3\n");
+    std::filesystem::remove(ConfigFileName);
+    ASSERT_EQ(SaveConfig(), 0);
+    EXPECT_NE(ReadTestFile(ConfigFileName).find(WithPlatformLineEnds("[Multiplayer]\nColor = 3\n")), std::string::npos);
+
+    IniFree(Config.ConfigHandle);
+    Config = ConfigState{};
+    SetDefaultBindings();
+    std::filesystem::remove(ConfigFileName);
+    LoadConfig();
+    WriteTestFile(ConfigFileName, "[Multiplayer]\nColor = 4\n");
+    ASSERT_EQ(SaveConfig(), 0);
+    EXPECT_EQ(ReadTestFile(ConfigFileName),
+              WithPlatformLineEnds("[Multiplayer]\nColor = 4\n\n" + WithoutFirstSaveExtras(ReadFixture("first_save.cfg"))));
+}
+
+} // namespace

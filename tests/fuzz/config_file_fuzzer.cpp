@@ -9,6 +9,7 @@
 
 #include "config/config.h"
 #include "config/config_entries.h"
+#include "settings/file_text.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -139,8 +140,13 @@ void EndRun()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const char* bytes = reinterpret_cast<const char*>(data);
+    // The game's entries as a load reads the file: a byte-order mark skipped, UTF-16 made narrow.
     IniHandle game = IniCreate("game");
-    IniParse(game, bytes, static_cast<ptrdiff_t>(size));
+    auto* copy = static_cast<char*>(SafeMalloc(size));
+    std::memcpy(copy, bytes, size);
+    const FileText text = TextOfFile(copy, static_cast<ptrdiff_t>(size));
+    IniParse(game, text.text, text.length);
+    SafeFree(text.block);
     WriteWholeFile(ConfigFileName, bytes, size);
 
     LoadAndSave();

@@ -93,6 +93,106 @@ TEST_F(LoadTest, LoadKeepsTheWellFormedLinesOfAFaultyFile)
     EXPECT_EQ(IniSectionCount(emptyHandle), 0);
 }
 
+// The text in UTF-16 with its byte-order mark, as Notepad saves "Unicode" files: little-endian,
+// or big-endian when bigEndian. Only characters of one UTF-16 unit (plus the pair of an emoji).
+std::string Utf16WithMark(const std::u16string& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// What the narrow text of "Ärger" is: the ANSI code page on Windows (1252 here), UTF-8
+// elsewhere. Characters the code page cannot hold become '?' there.
+#ifdef _WIN32
+constexpr const char* ArgerNarrow = "\xC4rger";
+constexpr const char* CyrillicNarrow = "????";
+#else
+constexpr const char* ArgerNarrow = "\xC3\x84rger";
+constexpr const char* CyrillicNarrow = "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0";
+#endif
+
+// Files as editors save them: with a UTF-8 byte-order mark, or in UTF-16 with a mark in either
+// byte order. Every section is read, the text in the narrow code page, with no line reported;
+// the save writes plain text without a mark. A file of a lone mark is empty.
+TEST_F(LoadTest, ByteOrderMarksAreReadAsTheTextTheyMark)
+{
+    const std::u16string text = u"[Screen Setup]\r\nScreenWidth = 800\r\n\r\n[Multiplayer]\r\n"
+                                u"PlayerName = \"\u00c4rger\"\r\nTeam = \"\u0418\u0433\u0440\u0430\"\r\n";
+    const std::string narrow = std::string("[Screen Setup]\nScreenWidth = 800\n\n[Multiplayer]\nPlayerName = \"") +
+                               ArgerNarrow + "\"\nTeam = \"" + CyrillicNarrow + "\"\n";
+    const std::string quotedArger = std::string("\"").append(ArgerNarrow).append("\"");
+    struct Case { const char* what; std::string bytes; };
+    const Case files[] = {
+        {"UTF-8 mark", "\xEF\xBB\xBF[Screen Setup]\r\nScreenWidth = 800\r\n\r\n[Multiplayer]\r\nPlayerName = \"" +
+                           std::string(ArgerNarrow) + "\"\r\nTeam = \"" + CyrillicNarrow + "\"\r\n"},
+        {"UTF-16 little-endian", Utf16WithMark(text, false)},
+        {"UTF-16 big-endian", Utf16WithMark(text, true)},
+    };
+    for (const Case& file : files) {
+        SCOPED_TRACE(file.what);
+        std::string path = ScratchPath("zorbax.cfg");
+        WriteFileBytes(path, file.bytes);
+        testing::internal::CaptureStdout();
+        IniHandle handle = IniLoad(path.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(IniSectionCount(handle), 2);
+        EXPECT_STREQ(IniRawValue(handle, "Screen Setup", "ScreenWidth"), "800");
+        EXPECT_EQ(IniRawValue(handle, "Multiplayer", "PlayerName"), quotedArger);
+        ASSERT_EQ(IniSave(handle, path.c_str()), 0);
+        EXPECT_EQ(ReadFileBytes(path), WithNativeLineEnds(narrow));
+        IniFree(handle);
+    }
+
+    const Case empty[] = {
+        {"no bytes", ""}, {"UTF-8 mark", "\xEF\xBB\xBF"}, {"UTF-16 little-endian mark", "\xFF\xFE"},
+        {"UTF-16 big-endian mark", "\xFE\xFF"}, {"UTF-16 mark and half a unit", "\xFF\xFE["},
+    };
+    for (const Case& file : empty) {
+        SCOPED_TRACE(file.what);
+        std::string path = ScratchPath("empty.cfg");
+        WriteFileBytes(path, file.bytes);
+        testing::internal::CaptureStdout();
+        IniHandle handle = IniLoad(path.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_GE(handle, 0);
+        EXPECT_EQ(IniSectionCount(handle), 0);
+        IniFree(handle);
+    }
+}
+
+// The store knows the bytes it last read or wrote: a file another program rewrote with other
+// bytes has changed, one rewritten with the same bytes has not, one that is gone cannot tell.
+TEST_F(LoadTest, AStoreTellsWhetherItsFileWasChanged)
+{
+    std::string path = ScratchPath("zorbax.cfg");
+    const std::string original = "[Screen Setup]\r\nScreenWidth = 800\r\n";
+    WriteFileBytes(path, original);
+    IniHandle handle = IniLoad(path.c_str());
+    EXPECT_EQ(IniFileChanged(handle, path.c_str()), 0);
+    WriteFileBytes(path, original);
+    EXPECT_EQ(IniFileChanged(handle, path.c_str()), 0);
+    WriteFileBytes(path, "[Screen Setup]\r\nScreenWidth = 640\r\n");
+    EXPECT_EQ(IniFileChanged(handle, path.c_str()), 1);
+
+    IniWriteRaw(handle, "Screen Setup", "ScreenHeight", "600");
+    ASSERT_EQ(IniSave(handle, path.c_str()), 0);
+    EXPECT_EQ(IniFileChanged(handle, path.c_str()), 0) << "its own save is no change";
+
+    IniHandle reloaded = IniLoadIfReadable(path.c_str());
+    EXPECT_STREQ(IniRawValue(reloaded, "Screen Setup", "ScreenHeight"), "600");
+    EXPECT_EQ(IniFileChanged(IniCreate("never read"), path.c_str()), 1);
+
+    fs::remove(path);
+    EXPECT_EQ(IniFileChanged(handle, path.c_str()), -1);
+    EXPECT_EQ(IniLoadIfReadable(path.c_str()), -1) << "a missing file does not end the run";
+    EXPECT_EQ(IniFileChanged(-1, path.c_str()), -1);
+}
+
 TEST_F(LoadTest, LoadWithNoFreeSlotGivesMinusOne)
 {
     std::string file = ScratchPath("zorbax.cfg");

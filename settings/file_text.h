@@ -1,0 +1,37 @@
+// The text of a settings file as the parser takes it, and the fingerprint of a file's bytes that
+// tells whether another program has written the file since the store last read or wrote it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The length and a 64-bit FNV-1a hash of a file's bytes; all zero for no bytes.
+struct FileFingerprint {
+    uint64_t length;
+    uint64_t hash;
+};
+
+// A fingerprint with no bytes in it yet.
+FileFingerprint EmptyFingerprint();
+// Adds count bytes, in order, to the fingerprint.
+void AddToFingerprint(FileFingerprint* fingerprint, const char* bytes, size_t count);
+// True when both fingerprints are of the same bytes.
+bool SameFingerprint(const FileFingerprint& a, const FileFingerprint& b);
+
+// The file's text as it is to be parsed.
+struct FileText {
+    char* text;         // the first byte of the text
+    ptrdiff_t length;   // its length in bytes
+    char* block;        // the SafeMalloc'd block that holds it, for SafeFree
+};
+
+// The text of length bytes read from a file into block (SafeMalloc'd; taken over): a UTF-8
+// byte-order mark is skipped; a file that starts with a UTF-16 mark (little- or big-endian) is
+// turned into the narrow code page (the ANSI code page on Windows, where a character it cannot
+// hold becomes '?'; UTF-8 elsewhere) in a new block, and block is released; any other file is
+// its bytes. A file of a lone mark is empty.
+FileText TextOfFile(char* block, ptrdiff_t length);
+
+// Reads the whole file at path into a new SafeMalloc'd block without ending the run: false, with
+// nothing allocated, when it cannot be opened or read (gone, held, a folder).
+bool ReadWholeFile(const char* path, char** block, ptrdiff_t* length);
