@@ -72,10 +72,18 @@ bench: deps
 	build/bench/tests/settings/settings_benchmark
 
 # Builds the release a player downloads: build/dist/zorbax-setup-VERSION.zip (setup.exe,
-# README.txt, SHA256SUMS) and build/dist/SHA256SUMS; only setup.exe is built for it.
+# README.txt, SHA256SUMS) and build/dist/SHA256SUMS; only setup.exe is built for it. The same
+# commit gives the same bytes wherever it is built (unsigned). SIGN_CERT and SIGN_KEY (PEM files)
+# sign setup.exe first; SIGN_PASS_FILE holds the key's password, SIGN_TIMESTAMP_URL names a
+# time-stamp server (see cmake/make-dist.sh).
+SIGN_CERT ?=
+SIGN_KEY ?=
+SIGN_PASS_FILE ?=
+SIGN_TIMESTAMP_URL ?=
 dist: windows-configure
 	cmake --build $(WINDOWS) --target setup
-	bash cmake/make-dist.sh $(WINDOWS)/app/setup.exe build/dist
+	SIGN_CERT="$(SIGN_CERT)" SIGN_KEY="$(SIGN_KEY)" SIGN_PASS_FILE="$(SIGN_PASS_FILE)" \
+	  SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)" bash cmake/make-dist.sh $(WINDOWS)/app/setup.exe build/dist
 
 clean:
 	rm -rf build
