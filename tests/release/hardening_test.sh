@@ -64,6 +64,11 @@ stack_protector() {
   [ "$callers" -gt 0 ] && grep -Eq " [BD] __stack_chk_guard$" <<<"$symbols" ||
     echo "no function of the program checks its stack frame (__stack_chk_fail)"
 }
+guard_without_crypto_provider() {
+  # The support library's own guard set-up acquires a crypto provider, which loads libraries
+  # before WinMain limits where they come from; setup.exe sets its guard up itself.
+  ! grep -q "CryptAcquireContext" <<<"$header" || echo "the stack guard is set up through a crypto provider"
+}
 checked_functions() {
   grep -Ev "__stack_chk|__chk_fail" <<<"$symbols" | grep -Eq " T __[a-z0-9_]+_chk$" ||
     echo "no checked string or memory functions (__*_chk)"
@@ -97,6 +102,7 @@ checks=(
   "image_base_above_4gb|image base above 4 GB"
   "no_writable_code|no section both writable and executable"
   "stack_protector|stack protector"
+  "guard_without_crypto_provider|stack guard set up without loading libraries before WinMain"
   "checked_functions|checked string and memory functions"
   "system_imports_only|imports only system libraries (no WINMM)"
   "no_time_stamp|no link time stamp"
