@@ -7,7 +7,7 @@ FUZZ    := build/fuzz
 CMAKE_GEN := -G Ninja
 WINE_RUN := cmake/wine-run.sh --prefix $(CURDIR)/$(WINDOWS)/wineprefix
 
-.PHONY: all deps native windows windows-configure fuzz-build test test-native test-windows test-fuzz run fuzz bench screenshots dist clean
+.PHONY: all deps native windows windows-configure fuzz-build test test-native test-windows test-fuzz run fuzz bench screenshots startup-time dist clean
 
 all: native windows
 
@@ -70,6 +70,11 @@ bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/bench --target settings_benchmark
 	build/bench/tests/settings/settings_benchmark
+
+# Times setup.exe's start-up under Wine against a bare dialog program, STARTUP_RUNS starts each.
+STARTUP_RUNS ?= 40
+startup-time: windows-configure
+	bash cmake/measure-startup.sh $(WINDOWS) $(STARTUP_RUNS)
 
 # Builds the release a player downloads: build/dist/zorbax-setup-VERSION.zip (setup.exe,
 # README.txt, SHA256SUMS) and build/dist/SHA256SUMS; only setup.exe is built for it. The same
