@@ -19,7 +19,6 @@
 #include <system_error>
 
 #include "dialogs/resource.h"
-#include "tests/app/message_box_answer.h"
 
 namespace {
 
@@ -164,9 +163,15 @@ TEST_F(PlantedLibraryTest, SetupNeverLoadsAPlantedMultimediaLibrary)
         }
         EXPECT_NE(WaitForWindow(setup, "Zorbax Configuration"), nullptr);
         ClickButton(main, IDC_SAVE_CONFIGURATION);
-        const AnsweredBox saved = AnswerMessageBox("Save Configuration Changes");
-        EXPECT_TRUE(saved.found);
-        EXPECT_EQ(saved.text, "Configuration saved.");
+        // The box of this process only: other tests may show boxes of the same caption meanwhile.
+        const HWND saved = WaitForWindow(setup, "Save Configuration Changes");
+        EXPECT_NE(saved, nullptr) << "no box after the save";
+        if (saved != nullptr) {
+            char text[128] = "";
+            GetDlgItemTextA(saved, 0xFFFF, text, sizeof(text));   // the box's message
+            EXPECT_STREQ(text, "Configuration saved.");
+            ClickButton(saved, IDOK);
+        }
         EXPECT_NE(WaitForWindow(setup, "Zorbax Configuration"), nullptr);
         ClickButton(main, IDC_SAVE_AND_RUN);
     }
