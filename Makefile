@@ -7,7 +7,7 @@ FUZZ    := build/fuzz
 CMAKE_GEN := -G Ninja
 WINE_RUN := cmake/wine-run.sh --prefix $(CURDIR)/$(WINDOWS)/wineprefix
 
-.PHONY: all deps native windows windows-configure fuzz-build test test-native test-windows test-fuzz run fuzz bench screenshots dist clean
+.PHONY: all deps native windows windows-configure fuzz-build test test-native test-windows test-fuzz run fuzz bench screenshots startup-time dist clean
 
 all: native windows
 
@@ -71,11 +71,24 @@ bench: deps
 	cmake --build build/bench --target settings_benchmark
 	build/bench/tests/settings/settings_benchmark
 
+# Times setup.exe's start-up under Wine against a bare dialog program, STARTUP_RUNS starts each.
+STARTUP_RUNS ?= 40
+startup-time: windows-configure
+	bash cmake/measure-startup.sh $(WINDOWS) $(STARTUP_RUNS)
+
 # Builds the release a player downloads: build/dist/zorbax-setup-VERSION.zip (setup.exe,
-# README.txt, SHA256SUMS) and build/dist/SHA256SUMS; only setup.exe is built for it.
+# README.txt, SHA256SUMS) and build/dist/SHA256SUMS; only setup.exe is built for it. The same
+# commit gives the same bytes wherever it is built (unsigned). SIGN_CERT and SIGN_KEY (PEM files)
+# sign setup.exe first; SIGN_PASS_FILE holds the key's password, SIGN_TIMESTAMP_URL names a
+# time-stamp server (see cmake/make-dist.sh).
+SIGN_CERT ?=
+SIGN_KEY ?=
+SIGN_PASS_FILE ?=
+SIGN_TIMESTAMP_URL ?=
 dist: windows-configure
 	cmake --build $(WINDOWS) --target setup
-	bash cmake/make-dist.sh $(WINDOWS)/app/setup.exe build/dist
+	SIGN_CERT="$(SIGN_CERT)" SIGN_KEY="$(SIGN_KEY)" SIGN_PASS_FILE="$(SIGN_PASS_FILE)" \
+	  SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)" bash cmake/make-dist.sh $(WINDOWS)/app/setup.exe build/dist
 
 clean:
 	rm -rf build

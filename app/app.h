@@ -14,6 +14,11 @@ int SetupMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
 // VORNIX.EXE." in an error box and returns 1 once the player has closed it.
 int StartGame();
 
+// Lets libraries loaded later on the program's behalf (by the system's own libraries, say) come
+// from the system folder only, never from the program's folder or the current folder. Called
+// first thing at start; where the system cannot do that, the current folder is still left out.
+void KeepLibrarySearchInSystemFolder();
+
 // Shows a fatal message of the settings store in an error box, so that a player of this
 // windowed program sees why it ends. Set as FatalErrorReporter by WinMain.
 void ShowFatalError(const char* message);

@@ -1,4 +1,5 @@
-// Start-up of the windowed program: the run's result becomes the process's exit code.
+// Start-up of the windowed program: libraries from the system folder only, then the run, whose
+// result becomes the process's exit code.
 #include "app/app.h"
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@ constexpr size_t OutputBufferSize = 64 * 1024;
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showState)
 {
+    KeepLibrarySearchInSystemFolder();
     static char outputBuffer[OutputBufferSize];
     _setmode(_fileno(stdout), _O_BINARY);
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof(outputBuffer));

@@ -24,7 +24,9 @@ fi
 
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# ZORBAX_WINE_DLL_OVERRIDES adds a caller's own overrides, e.g. "winmm=n,b" to load a library
+# found on disk before Wine's own, as Windows does; programs the program starts inherit them.
+export WINEDLLOVERRIDES="mscoree,mshtml=${ZORBAX_WINE_DLL_OVERRIDES:+;$ZORBAX_WINE_DLL_OVERRIDES}"
 mkdir -p "$(dirname "$prefix")"
 
 # One virtual display per build folder, shared by every test program; started once.

@@ -97,14 +97,15 @@ static void FillMusic(HWND dialog)
     SelectRow(dialog, IDC_MUSIC_DEVICE, Config.MusicDevice);
 }
 
-// Fills a list with the numbers of values in format and selects the last not above current.
+// Fills a list with the numbers of values, each followed by unit, and selects the last not
+// above current.
 static void FillNumberList(HWND dialog, int list, const int32_t* values, int count,
-                           const char* format, int32_t current)
+                           const char* unit, int32_t current)
 {
     SendDlgItemMessageA(dialog, list, CB_RESETCONTENT, 0, 0);
     for (int i = 0; i < count; ++i) {
         char text[16];
-        snprintf(text, sizeof text, format, static_cast<int>(values[i]));
+        snprintf(text, sizeof text, "%d%s", static_cast<int>(values[i]), unit);
         AddRow(dialog, list, text);
     }
     SelectRow(dialog, list, LastRowNotAbove(values, count, current));
@@ -135,10 +136,10 @@ void FillSoundVideoDialog(HWND dialog)
 {
     FillMusic(dialog);
     CheckDlgButton(dialog, IDC_SOUND_ENABLED, Config.FXDevice >= 0 ? BST_CHECKED : BST_UNCHECKED);
-    FillNumberList(dialog, IDC_VOICES, VoiceCounts, VoiceCountCount, "%d", Config.NumVoices);
+    FillNumberList(dialog, IDC_VOICES, VoiceCounts, VoiceCountCount, "", Config.NumVoices);
     CheckDlgButton(dialog, IDC_8BIT, Config.NumBits == 8 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, IDC_16BIT, Config.NumBits == 8 ? BST_UNCHECKED : BST_CHECKED);
-    FillNumberList(dialog, IDC_SAMPLE_RATE, MixRates, MixRateCount, "%d Hz", Config.MixRate);
+    FillNumberList(dialog, IDC_SAMPLE_RATE, MixRates, MixRateCount, " Hz", Config.MixRate);
     FillResolutions(dialog);
     FillRenderers(dialog);
     if (Config.ScreenMode != 0) CheckDlgButton(dialog, IDC_FULLSCREEN, BST_CHECKED);

@@ -88,10 +88,10 @@ void SkipToLineEnd(ParseWork& work)
     }
 }
 
-// Prints a line-numbered message and marks the parse as unclean.
-void ReportLine(ParseWork& work, const char* message)
+// Prints "PROBLEM on line N." and marks the parse as unclean.
+void ReportLine(ParseWork& work, const char* problem)
 {
-    std::printf(message, work.line);
+    std::printf("%s on line %lld.\n", problem, work.line);
     work.result = -1;
 }
 
@@ -134,7 +134,7 @@ void ReadSectionName(ParseWork& work, int byte)
 {
     if (IsLineBreak(byte)) {
         // The broken header is dropped; the section current before it stays current.
-        ReportLine(work, "Unexpected newline on line %lld.\n");
+        ReportLine(work, "Unexpected newline");
         ++work.line;
         work.state = ParseState::BetweenItems;
     } else if (byte == ']') {
@@ -149,13 +149,13 @@ void ReadSectionName(ParseWork& work, int byte)
 void ReadEntryName(ParseWork& work, int byte)
 {
     if (IsLineBreak(byte)) {
-        ReportLine(work, "Unexpected newline on line %lld.\n");
+        ReportLine(work, "Unexpected newline");
         ++work.line;
         work.state = ParseState::BetweenItems;
     } else if (byte == ';') {
         SkipToLineEnd(work);
-        ReportLine(work, "Unexpected comment on line %lld.\n");
-        ReportLine(work, "Unexpected newline on line %lld.\n");
+        ReportLine(work, "Unexpected comment");
+        ReportLine(work, "Unexpected newline");
         work.state = ParseState::BetweenItems;
     } else if (byte == '=') {
         work.entryName = TrimBack(ItemSoFar(work));

@@ -60,7 +60,7 @@ bool        IniNamesEqual(const char* a, const char* b);
 // ---- Process-ending services ----
 
 // Prints the formatted message and two line feeds on standard output, then ends with exit code 1.
-[[noreturn]] void FatalError(const char* format, ...);
+[[noreturn, gnu::format(printf, 1, 2)]] void FatalError(const char* format, ...);
 // When set, FatalError also hands the formatted message (without the line feeds) to it before
 // ending, so that a windowed program can show it. Null by default.
 extern void (*FatalErrorReporter)(const char* message);

@@ -337,12 +337,12 @@ std::string FormatSize(long long bytes)
     return text;
 }
 
-// A ratio as "1.23x", or "" when there is nothing to divide by.
-std::string FormatRatio(double numerator, double denominator, const char* format = "%.2fx")
+// A ratio with that many decimals, as "1.23x", or "" when there is nothing to divide by.
+std::string FormatRatio(double numerator, double denominator, int decimals = 2)
 {
     char text[32] = "";
     if (denominator > 0) {
-        std::snprintf(text, sizeof(text), format, numerator / denominator);
+        std::snprintf(text, sizeof(text), "%.*fx", decimals, numerator / denominator);
     }
     return text;
 }
@@ -370,7 +370,7 @@ void PrintTable()
                     FormatTime(r.storeWallMicros).c_str(), FormatTime(r.micros[1]).c_str(),
                     FormatTime(r.micros[2]).c_str(), FormatRatio(r.micros[0], r.micros[2]).c_str(),
                     FormatRatio(r.micros[0], r.micros[1]).c_str(), growth.c_str(),
-                    FormatRatio(static_cast<double>(r.heapPeak), static_cast<double>(r.bytes), "%.1fx").c_str());
+                    FormatRatio(static_cast<double>(r.heapPeak), static_cast<double>(r.bytes), 1).c_str());
     }
     const FileResult& small = Results[BenchFiles[0].label];
     double sync = MeasureSync(small.path);

@@ -64,11 +64,11 @@ constexpr gid_t PlainGroup = 65534;
 std::string WithNativeLineEnds(const std::string& text)
 {
     std::string result;
-    for (char byte : text) {
-        if (byte == '\n') {
+    for (char character : text) {
+        if (character == '\n') {
             result += NativeLineEnd;
         } else {
-            result += byte;
+            result += character;
         }
     }
     return result;

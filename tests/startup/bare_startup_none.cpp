@@ -1,0 +1,4 @@
+// The bare program's start: nothing.
+#include "tests/startup/bare_startup.h"
+
+void BareStartup() {}
