@@ -16,6 +16,7 @@
 
 #include "app/app.h"
 #include "tests/app/message_box_answer.h"
+#include "tests/app/other_process.h"
 #include "tests/fixtures/game_folder_names.h"
 
 namespace {
@@ -129,13 +130,7 @@ SetupRun RunSetupAnsweringItsBox()
         return SetupRun{AnsweredBox{}, 99};
     }
     SetupRun run{AnswerMessageBox("Zorbax Setup"), 99};
-    if (WaitForSingleObject(process.hProcess, 15000) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
-    } else {
-        TerminateProcess(process.hProcess, 99);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    run.exitCode = WaitForExit(process, 15000);
     return run;
 }
 
@@ -187,22 +182,6 @@ TEST_F(LaunchTest, SetupShowsAFatalLoadErrorAndEndsWithOne)
 
 namespace {
 
-struct WindowOfProcess { DWORD process; HWND found; };
-
-// EnumWindows callback: the visible main dialog of the process.
-BOOL CALLBACK FindMainDialog(HWND window, LPARAM lParam)
-{
-    auto* search = reinterpret_cast<WindowOfProcess*>(lParam);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char caption[64] = "";
-    GetWindowTextA(window, caption, sizeof(caption));
-    if (owner != search->process || !IsWindowVisible(window) || std::string(caption) != "Zorbax Configuration")
-        return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
 // A start of setup.exe with its standard output on the given handle: how long its main dialog
 // took to show (milliseconds; -1 when it did not within 60 s), and the output written by then.
 struct StartSeen {
@@ -224,21 +203,15 @@ StartSeen StartSetupWithOutputOn(HANDLE output, const char* outputFile)
         ADD_FAILURE() << "setup.exe did not start";
         return StartSeen{-1, ""};
     }
-    WindowOfProcess search{process.dwProcessId, nullptr};
-    while (GetTickCount64() - start < 60000 && search.found == nullptr) {
-        EnumWindows(FindMainDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found == nullptr) Sleep(10);
-    }
-    StartSeen seen{search.found != nullptr ? static_cast<long long>(GetTickCount64() - start) : -1, ""};
+    const HWND main = WaitForProcessWindow(process.dwProcessId, "Zorbax Configuration", 60000);
+    StartSeen seen{main != nullptr ? static_cast<long long>(GetTickCount64() - start) : -1, ""};
     if (outputFile != nullptr) {
         std::ostringstream bytes;
         bytes << std::ifstream(outputFile, std::ios::binary).rdbuf();
         seen.outputByThen = bytes.str();
     }
-    if (search.found != nullptr) PostMessageA(search.found, WM_SYSCOMMAND, SC_CLOSE, 0);
-    if (WaitForSingleObject(process.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (main != nullptr) PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    WaitForExit(process, 15000);
     return seen;
 }
 

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "dialogs/resource.h"
+#include "tests/app/other_process.h"
 
 namespace {
 
@@ -82,50 +83,10 @@ protected:
     std::filesystem::path root, downloads, game;
 };
 
-// Waits for the process to end and gives its exit code (STILL_ACTIVE after WaitMs, when it is ended).
-DWORD WaitForExit(const PROCESS_INFORMATION& process)
-{
-    DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(process.hProcess, WaitMs) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &code);
-    } else {
-        TerminateProcess(process.hProcess, STILL_ACTIVE);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
-
-// A visible, enabled top-level window with that caption that belongs to the process.
-struct WindowSearch {
-    DWORD processId;
-    const char* caption;
-    HWND found;
-};
-BOOL CALLBACK MatchWindow(HWND window, LPARAM search)
-{
-    auto& wanted = *reinterpret_cast<WindowSearch*>(search);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char caption[128] = "";
-    GetWindowTextA(window, caption, sizeof(caption));
-    if (owner != wanted.processId || !IsWindowVisible(window) || !IsWindowEnabled(window) ||
-        std::string(caption) != wanted.caption)
-        return TRUE;
-    wanted.found = window;
-    return FALSE;
-}
-
 // The process's window with that caption once it is the one the player can act in; null after WaitMs.
 HWND WaitForWindow(const PROCESS_INFORMATION& process, const char* caption)
 {
-    for (DWORD waited = 0; waited < WaitMs; waited += 50) {
-        WindowSearch search = {process.dwProcessId, caption, nullptr};
-        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) return search.found;
-        Sleep(50);
-    }
-    return nullptr;
+    return WaitForProcessWindow(process.dwProcessId, caption, WaitMs);
 }
 
 // Clicks a button of another process's dialog, as the player's click reaches it.
@@ -140,7 +101,7 @@ TEST_F(PlantedLibraryTest, AProgramImportingTheLibraryLoadsThePlantedOne)
 {
     const PROCESS_INFORMATION importer = Start(downloads / "importer.exe");
     ASSERT_NE(importer.hProcess, nullptr);
-    EXPECT_EQ(WaitForExit(importer), 0u);
+    EXPECT_EQ(WaitForExit(importer, WaitMs), 0u);
     EXPECT_NE(MarksIn(downloads).find("importer.exe"), std::string::npos)
         << "the planted library was not loaded; is ZORBAX_WINE_DLL_OVERRIDES=winmm=n,b set?";
 }
@@ -175,7 +136,7 @@ TEST_F(PlantedLibraryTest, SetupNeverLoadsAPlantedMultimediaLibrary)
         EXPECT_NE(WaitForWindow(setup, "Zorbax Configuration"), nullptr);
         ClickButton(main, IDC_SAVE_AND_RUN);
     }
-    EXPECT_EQ(WaitForExit(setup), 0u);
+    EXPECT_EQ(WaitForExit(setup, WaitMs), 0u);
     for (DWORD waited = 0; waited < WaitMs && !std::filesystem::exists(game / GameRecord); waited += 50)
         Sleep(50);
     EXPECT_TRUE(std::filesystem::exists(game / GameRecord)) << "the game was not started";

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/app/other_process.h"
+
 namespace {
 
 // Runs stack_smasher with those arguments and gives its exit code (STILL_ACTIVE after 10 s).
@@ -21,15 +23,7 @@ DWORD RunSmasher(const std::string& arguments)
     if (!CreateProcessA(ZORBAX_STACK_SMASHER, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
         return STILL_ACTIVE;
-    DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &code);
-    } else {
-        TerminateProcess(process.hProcess, STILL_ACTIVE);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
+    return WaitForExit(process, 10000);
 }
 
 // The guard value of one run of the stand-in program.
