@@ -324,19 +324,18 @@ TEST_F(StoreTest, ValuesSetAgainAndAgainKeepTheMemoryBounded)
 // entries in file order, and one entry written twice keeps its first place and its last value.
 TEST_F(StoreTest, ASectionInTwoPiecesOfAFileKeepsItsOrder)
 {
+    std::vector<std::string> names;
     std::string text = "[A]\n";
-    for (int i = 0; i < 12; ++i) {
-        text += "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
-    }
-    text += "[B]\nx = 1\n[A]\nk3 = again\n";
-    for (int i = 12; i < 24; ++i) {
-        text += "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    for (int i = 0; i < 24; ++i) {
+        names.push_back(std::string("k").append(std::to_string(i)));
+        text.append(i == 12 ? "[B]\nx = 1\n[A]\nk3 = again\n" : "").append(names.back()).append(" = ").append(std::to_string(i)).append("\n");
     }
     IniHandle handle = ParseQuietly(text);
     ASSERT_EQ(IniEntryCount(handle, "A"), 24);
     for (int i = 0; i < 24; ++i) {
-        EXPECT_STREQ(IniEntryName(handle, "A", i), ("k" + std::to_string(i)).c_str());
-        EXPECT_STREQ(IniRawValue(handle, "A", ("K" + std::to_string(i)).c_str()), i == 3 ? "again" : std::to_string(i).c_str());
+        const std::string value = i == 3 ? "again" : std::to_string(i);
+        EXPECT_STREQ(IniEntryName(handle, "A", i), names[static_cast<size_t>(i)].c_str());
+        EXPECT_STREQ(IniRawValue(handle, "A", names[static_cast<size_t>(i)].c_str()), value.c_str());
     }
     EXPECT_STREQ(IniEntryName(handle, "A", 99), "k23");
     EXPECT_STREQ(IniSectionName(handle, 1), "B");
