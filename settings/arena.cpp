@@ -13,8 +13,8 @@ struct ArenaBlock {
 
 namespace {
 
-// Size of a store's first block: a default settings file fits in it.
-constexpr size_t FirstBlockSize = 8 * 1024;
+// Size of a store's first block: the section records of a default settings file fit in it.
+constexpr size_t FirstBlockSize = 2 * 1024;
 // Blocks double up to this size, so that the unused rest of the newest block stays small
 // against the store while a large store needs few blocks.
 constexpr size_t LargestBlockSize = 256 * 1024;

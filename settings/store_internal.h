@@ -80,7 +80,7 @@ struct AddedText {
 // Entries a section holds before it gets an index.
 inline constexpr size_t SmallSectionEntries = 8;
 // Section records per page of a store's section list.
-inline constexpr size_t SectionPageSize = 256;
+inline constexpr size_t SectionPageSize = 64;
 // Free pieces of added texts are kept by size: rooms of 16 bytes, 32, ... up to LargestPieceRoom.
 inline constexpr size_t PieceClassCount = 13;
 
