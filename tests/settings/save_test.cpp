@@ -87,6 +87,19 @@ TEST_F(SaveTest, WritesSectionsAndEntriesInTheirLayout)
     EXPECT_TRUE(IniHasEntry(loaded, "Sound Setup", "Empty"));
 }
 
+// Every line feed of the file gets the platform's line end, also one inside a raw value (as a
+// text-mode write gave it), and the store's fingerprint is of the bytes as they landed.
+TEST_F(SaveTest, ALineFeedInsideARawValueGetsTheLineEndOfTheFile)
+{
+    IniHandle handle = IniCreate("feeds");
+    IniWriteRaw(handle, "S", "Two", "first\nsecond\n");
+    IniWriteRaw(handle, "S", "Return", "a\rb");
+    std::string path = ScratchPath("feeds.cfg");
+    ASSERT_EQ(IniSave(handle, path.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(path), WithNativeLineEnds("[S]\nTwo = first\nsecond\n\nReturn = a\rb\n"));
+    EXPECT_EQ(IniFileChanged(handle, path.c_str()), 0);
+}
+
 TEST_F(SaveTest, EmptyStoreGivesAnEmptyFile)
 {
     IniHandle handle = IniCreate("empty");
