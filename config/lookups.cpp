@@ -2,11 +2,21 @@
 // table from the start and takes the first entry equal to the name with ASCII letters folded.
 #include "config/config.h"
 
-// Row of the first entry of table equal to name, -1 when none.
+// The byte with an ASCII capital letter made small.
+static char FoldedByte(char byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+// Row of the first entry of table equal to name, -1 when none. Rows whose first byte differs
+// are passed over without the full comparison.
 static int32_t FindInTable(const char* const* table, int count, const char* name)
 {
+    if (name == nullptr)
+        return -1;
+    const char first = FoldedByte(name[0]);
     for (int row = 0; row < count; ++row)
-        if (IniNamesEqual(table[row], name))
+        if (FoldedByte(table[row][0]) == first && IniNamesEqual(table[row], name))
             return row;
     return -1;
 }

@@ -1,21 +1,9 @@
 #include "settings/arena.h"
 
 #include <cstdint>
-#include <cstring>
 
+#include "settings/address_marks.h"
 #include "settings/settings.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ARENA_POISONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ARENA_POISONS 1
-#endif
-#endif
-
-#ifdef ARENA_POISONS
-#include <sanitizer/asan_interface.h>
-#endif
 
 // The header at the start of every block.
 struct ArenaBlock {
@@ -25,38 +13,13 @@ struct ArenaBlock {
 
 namespace {
 
-// Size of a store's first block: a default settings file fits in it.
-constexpr size_t FirstBlockSize = 8 * 1024;
+// Size of a store's first block: the section records of a default settings file fit in it.
+constexpr size_t FirstBlockSize = 2 * 1024;
 // Blocks double up to this size, so that the unused rest of the newest block stays small
 // against the store while a large store needs few blocks.
 constexpr size_t LargestBlockSize = 256 * 1024;
 // A piece larger than this gets a block of its own, so that it never leaves a large unused rest.
 constexpr size_t OwnBlockPiece = LargestBlockSize / 4;
-
-#ifdef ARENA_POISONS
-// Bytes left unaddressable after every piece, and the checker's granule.
-constexpr size_t PieceGap = 16;
-constexpr size_t PieceAlignment = 8;
-
-// Makes the bytes unaddressable for the checker.
-void Poison(void* start, size_t bytes)
-{
-    __asan_poison_memory_region(start, bytes);
-}
-
-// Makes the bytes addressable again.
-void Unpoison(void* start, size_t bytes)
-{
-    __asan_unpoison_memory_region(start, bytes);
-}
-#else
-constexpr size_t PieceGap = 0;
-constexpr size_t PieceAlignment = 1;
-
-// Without the checker there is nothing to mark.
-void Poison(void*, size_t) {}
-void Unpoison(void*, size_t) {}
-#endif
 
 // The padding that brings address up to a multiple of alignment.
 size_t PaddingFor(const char* address, size_t alignment)
@@ -71,6 +34,7 @@ char* AddBlock(Arena& arena, size_t size, bool ownPiece)
 {
     auto* block = static_cast<ArenaBlock*>(SafeMalloc(sizeof(ArenaBlock) + size));
     block->size = size;
+    arena.held += sizeof(ArenaBlock) + size;
     char* start = reinterpret_cast<char*>(block + 1);
     if (ownPiece && arena.blocks != nullptr) {
         block->next = arena.blocks->next;
@@ -82,7 +46,7 @@ char* AddBlock(Arena& arena, size_t size, bool ownPiece)
     if (!ownPiece) {
         arena.free = start;
         arena.left = size;
-        Poison(start, size);
+        MarkUnaddressable(start, size);
     }
     return start;
 }
@@ -91,13 +55,13 @@ char* AddBlock(Arena& arena, size_t size, bool ownPiece)
 
 void* ArenaTake(Arena& arena, size_t bytes, size_t alignment)
 {
-    if (alignment < PieceAlignment) {
-        alignment = PieceAlignment;
+    if (alignment < MarkGranule) {
+        alignment = MarkGranule;
     }
-    size_t needed = bytes + PieceGap;
+    size_t needed = bytes + MarkGap;
     if (needed > OwnBlockPiece) {
         char* piece = AddBlock(arena, needed, true);
-        Poison(piece + bytes, PieceGap);
+        MarkUnaddressable(piece + bytes, MarkGap);
         return piece;
     }
     size_t padding = arena.free == nullptr ? 0 : PaddingFor(arena.free, alignment);
@@ -110,18 +74,8 @@ void* ArenaTake(Arena& arena, size_t bytes, size_t alignment)
     char* piece = arena.free + padding;
     arena.free = piece + needed;
     arena.left -= padding + needed;
-    Unpoison(piece, bytes);
+    MarkAddressable(piece, bytes);
     return piece;
-}
-
-char* ArenaCopyText(Arena& arena, std::string_view text)
-{
-    auto* copy = static_cast<char*>(ArenaTake(arena, text.size() + 1, 1));
-    if (!text.empty()) {
-        std::memcpy(copy, text.data(), text.size());
-    }
-    copy[text.size()] = '\0';
-    return copy;
 }
 
 void ArenaRelease(Arena& arena)
@@ -129,7 +83,7 @@ void ArenaRelease(Arena& arena)
     ArenaBlock* block = arena.blocks;
     while (block != nullptr) {
         ArenaBlock* next = block->next;
-        Unpoison(block + 1, block->size);  // the allocator gets the block back as it gave it
+        MarkAddressable(block + 1, block->size);  // the allocator gets the block back as it gave it
         SafeFree(block);
         block = next;
     }

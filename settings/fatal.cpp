@@ -43,6 +43,15 @@ void* SafeMalloc(size_t size)
     return block;
 }
 
+void* SafeZeroedMalloc(size_t count, size_t size)
+{
+    void* block = std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
+    if (block == nullptr) {
+        FatalError("Couldn't allocate %llu bytes.", static_cast<unsigned long long>(count * size));
+    }
+    return block;
+}
+
 void SafeFree(void* block)
 {
     if (block == nullptr) {

@@ -178,7 +178,7 @@ bool ReadWholeFile(const char* path, char** block, ptrdiff_t* length)
         return false;
     }
     ptrdiff_t size = FileLength(descriptor);
-    auto* bytes = static_cast<char*>(SafeMalloc(static_cast<size_t>(size)));
+    auto* bytes = static_cast<char*>(SafeMalloc(static_cast<size_t>(size) + 1));  // room for a zero
     bool read = ReadOnce(descriptor, bytes, size) == size;
     close(descriptor);
     if (!read) {

@@ -2,6 +2,7 @@
 // file bytes; see file_text.h.
 #include "settings/file_text.h"
 
+#include <bit>
 #include <cstring>
 
 #ifdef _WIN32
@@ -12,8 +13,9 @@
 
 namespace {
 
-constexpr uint64_t FingerprintBasis = 14695981039346656037ull;
-constexpr uint64_t FingerprintPrime = 1099511628211ull;
+constexpr uint64_t FingerprintBasis = 0x9e3779b97f4a7c15ull;
+constexpr uint64_t FingerprintMultiplier = 0xbf58476d1ce4e5b9ull;
+constexpr size_t WordBytes = 8;
 
 constexpr unsigned char Utf8Mark[] = {0xEF, 0xBB, 0xBF};
 constexpr unsigned char Utf16LittleMark[] = {0xFF, 0xFE};
@@ -55,7 +57,7 @@ FileText NarrowText(const unsigned char* units, size_t count, bool bigEndian)
         standIn = nullptr;
         size = WideCharToMultiByte(CP_ACP, flags, wide, wideCount, nullptr, 0, standIn, nullptr);
     }
-    auto* text = static_cast<char*>(SafeMalloc(static_cast<size_t>(size)));
+    auto* text = static_cast<char*>(SafeMalloc(static_cast<size_t>(size) + 1));  // room for a zero
     if (size > 0) {
         WideCharToMultiByte(CP_ACP, flags, wide, wideCount, text, size, standIn, nullptr);
     }
@@ -87,7 +89,8 @@ char* AppendUtf8(char* out, uint32_t character)
 // The UTF-16 text in UTF-8, in a new block; a surrogate that pairs with nothing becomes '?'.
 FileText NarrowText(const unsigned char* units, size_t count, bool bigEndian)
 {
-    auto* text = static_cast<char*>(SafeMalloc(3 * count));  // no unit takes more than 3 bytes
+    // No unit takes more than 3 bytes; one more is room for a zero.
+    auto* text = static_cast<char*>(SafeMalloc(3 * count + 1));
     char* out = text;
     for (size_t index = 0; index < count; ++index) {
         uint32_t unit = UnitAt(units, index, bigEndian);
@@ -105,26 +108,93 @@ FileText NarrowText(const unsigned char* units, size_t count, bool bigEndian)
 }
 #endif
 
+// The byte at bytes in the given place (0 to 7) of a little-endian word.
+uint64_t ByteOfWord(const char* bytes, size_t place)
+{
+    return uint64_t{static_cast<unsigned char>(*bytes)} << (8 * place);
+}
+
+// Eight bytes as a little-endian word, whatever the machine's order: one load where that is the
+// machine's order.
+uint64_t WordAt(const char* bytes)
+{
+    uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, bytes, WordBytes);
+        return word;
+    }
+    for (size_t place = 0; place < WordBytes; ++place) {
+        word |= ByteOfWord(bytes + place, place);
+    }
+    return word;
+}
+
+// The hash with one more word mixed in: a multiplication carries every bit upwards, the shift
+// brings the high bits down again; both steps can be undone, so a changed word always changes it.
+uint64_t MixWord(uint64_t hash, uint64_t word)
+{
+    hash = (hash ^ word) * FingerprintMultiplier;
+    return hash ^ (hash >> 32);
+}
+
 }  // namespace
 
 FileFingerprint EmptyFingerprint()
 {
-    return FileFingerprint{0, FingerprintBasis};
+    FileFingerprint fingerprint{};
+    for (size_t lane = 0; lane < FingerprintLanes; ++lane) {
+        fingerprint.lanes[lane] = FingerprintBasis + lane;
+    }
+    return fingerprint;
 }
 
 void AddToFingerprint(FileFingerprint* fingerprint, const char* bytes, size_t count)
 {
-    uint64_t hash = fingerprint->hash;
-    for (size_t index = 0; index < count; ++index) {
-        hash = (hash ^ static_cast<unsigned char>(bytes[index])) * FingerprintPrime;
-    }
-    fingerprint->hash = hash;
+    uint64_t* lanes = fingerprint->lanes;
+    uint64_t pending = fingerprint->pending;
+    size_t filled = fingerprint->length % WordBytes;
+    size_t word = fingerprint->length / WordBytes;  // the number of the next whole word
     fingerprint->length += count;
+    size_t index = 0;
+    if (filled != 0) {
+        for (; index < count && filled < WordBytes; ++index, ++filled) {
+            pending |= ByteOfWord(bytes + index, filled);
+        }
+        if (filled < WordBytes) {
+            fingerprint->pending = pending;
+            return;
+        }
+        lanes[word % FingerprintLanes] = MixWord(lanes[word % FingerprintLanes], pending);
+        ++word;
+        pending = 0;
+    }
+    // Single words up to lane 0, then four words at a time, then single words again.
+    for (; index + WordBytes <= count && word % FingerprintLanes != 0; index += WordBytes, ++word) {
+        lanes[word % FingerprintLanes] = MixWord(lanes[word % FingerprintLanes], WordAt(bytes + index));
+    }
+    for (; index + FingerprintLanes * WordBytes <= count; index += FingerprintLanes * WordBytes) {
+        for (size_t lane = 0; lane < FingerprintLanes; ++lane) {
+            lanes[lane] = MixWord(lanes[lane], WordAt(bytes + index + lane * WordBytes));
+        }
+        word += FingerprintLanes;
+    }
+    for (; index + WordBytes <= count; index += WordBytes, ++word) {
+        lanes[word % FingerprintLanes] = MixWord(lanes[word % FingerprintLanes], WordAt(bytes + index));
+    }
+    for (size_t place = 0; index < count; ++index, ++place) {
+        pending |= ByteOfWord(bytes + index, place);
+    }
+    fingerprint->pending = pending;
 }
 
 bool SameFingerprint(const FileFingerprint& a, const FileFingerprint& b)
 {
-    return a.length == b.length && a.hash == b.hash;
+    for (size_t lane = 0; lane < FingerprintLanes; ++lane) {
+        if (a.lanes[lane] != b.lanes[lane]) {
+            return false;
+        }
+    }
+    return a.length == b.length && a.pending == b.pending;
 }
 
 FileText TextOfFile(char* block, ptrdiff_t length)

@@ -5,10 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
-// The length and a 64-bit FNV-1a hash of a file's bytes; all zero for no bytes.
+// Words of eight bytes that a fingerprint mixes in side by side: word n goes into lane n % 4,
+// so that the four chains of multiplications overlap.
+inline constexpr size_t FingerprintLanes = 4;
+
+// The length and a hash of a file's bytes, taken eight bytes at a time into four 64-bit lanes;
+// the bytes of an unfinished last word wait in `pending`. The same bytes give the same
+// fingerprint however they are handed to AddToFingerprint. All zero: no fingerprint taken.
 struct FileFingerprint {
     uint64_t length;
-    uint64_t hash;
+    uint64_t lanes[FingerprintLanes];
+    uint64_t pending;
 };
 
 // A fingerprint with no bytes in it yet.
@@ -25,13 +32,15 @@ struct FileText {
     char* block;        // the SafeMalloc'd block that holds it, for SafeFree
 };
 
-// The text of length bytes read from a file into block (SafeMalloc'd; taken over): a UTF-8
-// byte-order mark is skipped; a file that starts with a UTF-16 mark (little- or big-endian) is
-// turned into the narrow code page (the ANSI code page on Windows, where a character it cannot
-// hold becomes '?'; UTF-8 elsewhere) in a new block, and block is released; any other file is
-// its bytes. A file of a lone mark is empty.
+// The text of length bytes read from a file into block (SafeMalloc'd with a byte of room after
+// the bytes; taken over): a UTF-8 byte-order mark is skipped; a file that starts with a UTF-16
+// mark (little- or big-endian) is turned into the narrow code page (the ANSI code page on
+// Windows, where a character it cannot hold becomes '?'; UTF-8 elsewhere) in a new block, and
+// block is released; any other file is its bytes. A file of a lone mark is empty. The text's
+// block always has a byte of room after the text.
 FileText TextOfFile(char* block, ptrdiff_t length);
 
-// Reads the whole file at path into a new SafeMalloc'd block without ending the run: false, with
-// nothing allocated, when it cannot be opened or read (gone, held, a folder).
+// Reads the whole file at path into a new SafeMalloc'd block, with a byte of room after the
+// bytes, without ending the run: false, with nothing allocated, when it cannot be opened or read
+// (gone, held, a folder).
 bool ReadWholeFile(const char* path, char** block, ptrdiff_t* length);

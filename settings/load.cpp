@@ -1,5 +1,6 @@
 // Loading a settings file: read it whole, make its text (byte-order marks, UTF-16), then parse it
-// into a new store named by its path, which remembers the file's bytes by their fingerprint.
+// into a new store named by its path, which keeps the text's bytes (its names and values lie
+// there) and remembers the file's bytes by their fingerprint.
 #include "settings/file_text.h"
 #include "settings/settings.h"
 #include "settings/store_internal.h"
@@ -14,8 +15,8 @@ FileFingerprint FingerprintOf(const char* bytes, ptrdiff_t length)
     return fingerprint;
 }
 
-// A new store named by path holding the file's bytes (block, taken over and released); -1 when
-// no slot is free.
+// A new store named by path holding the file's bytes (block, with a byte of room after them,
+// taken over); -1 when no slot is free.
 IniHandle LoadBytes(const char* path, char* block, ptrdiff_t length)
 {
     const FileFingerprint fingerprint = FingerprintOf(block, length);
@@ -24,10 +25,15 @@ IniHandle LoadBytes(const char* path, char* block, ptrdiff_t length)
         SafeFree(block);
         return handle;
     }
-    FindStore(handle)->fileBytes = fingerprint;
+    StoreRecord* store = FindStore(handle);
+    store->fileBytes = fingerprint;
     FileText text = TextOfFile(block, length);
-    IniParse(handle, text.text, text.length);
-    SafeFree(text.block);
+    if (static_cast<size_t>(text.length) <= KeptTextLimit) {
+        ParseKeptBytes(store, text.block, text.text, text.length);
+    } else {
+        IniParse(handle, text.text, text.length);  // too far for a text reference: copied
+        SafeFree(text.block);
+    }
     return handle;
 }
 
@@ -38,7 +44,7 @@ IniHandle IniLoad(const char* path)
     // The file is read before a slot is taken, so a missing file always ends the run.
     int descriptor = FileOpenForRead(path, 0);
     ptrdiff_t length = FileLength(descriptor);
-    auto* buffer = static_cast<char*>(SafeMalloc(static_cast<size_t>(length)));
+    auto* buffer = static_cast<char*>(SafeMalloc(static_cast<size_t>(length) + 1));
     FileReadExact(descriptor, buffer, length);
     FileClose(descriptor);
     return LoadBytes(path, buffer, length);

@@ -79,9 +79,8 @@ NameSlot* FreeSlot(const NameIndex& index, uint32_t tag)
 void ResizeTable(NameIndex& index, size_t capacity)
 {
     NameIndex grown = index;
-    grown.slots = static_cast<NameSlot*>(SafeMalloc(capacity * sizeof(NameSlot)));
+    grown.slots = static_cast<NameSlot*>(SafeZeroedMalloc(capacity, sizeof(NameSlot)));
     grown.capacity = capacity;
-    std::memset(grown.slots, 0, capacity * sizeof(NameSlot));
     for (size_t i = 0; i < index.capacity; ++i) {
         if (index.slots[i].number != 0) {
             *FreeSlot(grown, index.slots[i].tag) = index.slots[i];
@@ -91,6 +90,16 @@ void ResizeTable(NameIndex& index, size_t capacity)
         SafeFree(index.slots);
     }
     index = grown;
+}
+
+// The capacity, a power of two, that holds count nodes without growing.
+size_t CapacityFor(size_t count)
+{
+    size_t capacity = InitialIndexCapacity;
+    while (TableFull(count - (count > 0 ? 1 : 0), capacity)) {
+        capacity *= 2;
+    }
+    return capacity;
 }
 
 }  // namespace
@@ -149,9 +158,31 @@ NameSlot* NameIndexFindOrReserve(NameIndex& index, std::string_view name, NodeNa
     return slot;
 }
 
-void NameIndexFill(NameIndex& index, NameSlot* slot)
+void NameIndexFill(NameIndex& index, NameSlot* slot, uint32_t number)
 {
-    slot->number = static_cast<uint32_t>(++index.count);  // the table grew before the slot was reserved
+    slot->number = number;
+    ++index.count;  // the table grew before the slot was reserved
+}
+
+void NameIndexReserve(NameIndex& index, size_t count)
+{
+    size_t capacity = CapacityFor(count);
+    if (capacity > index.capacity) {
+        ResizeTable(index, capacity);
+    }
+}
+
+void NameIndexTrim(NameIndex& index)
+{
+    size_t capacity = CapacityFor(index.count);
+    if (index.capacity > 2 * capacity) {
+        ResizeTable(index, capacity);
+    }
+}
+
+bool NameIndexIsFull(const NameIndex& index)
+{
+    return TableFull(index.count, index.capacity);
 }
 
 void NameIndexRelease(NameIndex& index)

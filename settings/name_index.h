@@ -18,7 +18,13 @@ uint32_t NameIndexFind(const NameIndex& index, std::string_view name, NodeNames 
 // where such a node goes: the caller then fills it with NameIndexFill. Grows the table first,
 // so that the slot stays valid until it is filled.
 NameSlot* NameIndexFindOrReserve(NameIndex& index, std::string_view name, NodeNames names);
-// Gives the free slot that NameIndexFindOrReserve returned to the next node, numbered count + 1.
-void NameIndexFill(NameIndex& index, NameSlot* slot);
+// Gives the free slot that NameIndexFindOrReserve returned to the node numbered number.
+void NameIndexFill(NameIndex& index, NameSlot* slot, uint32_t number);
+// Grows the table so that count nodes fit without growing it again.
+void NameIndexReserve(NameIndex& index, size_t count);
+// Shrinks a table that reserved far more room than its nodes need.
+void NameIndexTrim(NameIndex& index);
+// True when the next node added would grow the table.
+bool NameIndexIsFull(const NameIndex& index);
 // Releases the index's table and leaves it empty.
 void NameIndexRelease(NameIndex& index);

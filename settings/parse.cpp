@@ -1,10 +1,14 @@
 // The settings text parser: one pass over the bytes, storing each well-formed entry and
-// reporting each malformed line with its number on standard output.
+// reporting each malformed line with its number on standard output. Over the store's kept bytes
+// it ends each name and value with a zero byte where it lies and stores them there.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "settings/settings.h"
 #include "settings/store_internal.h"
+#include "settings/store_texts.h"
 
 namespace {
 
@@ -17,7 +21,9 @@ constexpr int NoByte = -1;
 // Working state of one parse; names and values are spans of the text itself.
 struct ParseWork {
     const char* text;
+    char* kept;                 // the same text when it is the store's kept bytes, else null
     ptrdiff_t length;
+    bool mayHoldZeros;          // false when the text is known to hold no zero byte
     ptrdiff_t position;         // the next byte to read
     StoreRecord* store;         // null: scan and report, store nothing
     std::string_view section;   // the current section name
@@ -68,10 +74,10 @@ std::string_view TrimBack(std::string_view text)
 
 // The span up to its first zero byte, where every stored text ends; trimming comes after the
 // cut, so that a stored name or value never ends in a blank and reads back from a saved file
-// as itself.
-std::string_view UpToZero(std::string_view text)
+// as itself. A text without zero bytes needs no search.
+std::string_view UpToZero(const ParseWork& work, std::string_view text)
 {
-    return text.substr(0, text.find('\0'));
+    return work.mayHoldZeros ? text.substr(0, text.find('\0')) : text;
 }
 
 // The bytes from itemStart up to the byte just read, which is excluded.
@@ -95,6 +101,19 @@ void ReportLine(ParseWork& work, const char* problem)
     work.result = -1;
 }
 
+// The span as the store takes it: in kept bytes ended by a zero byte where it lies (the byte
+// after a name or value is a blank, '=', ']', a line break or the room after the text, all read
+// already) and referred to there; in other text to be copied.
+TextSpan SpanOf(const ParseWork& work, std::string_view span)
+{
+    if (work.kept == nullptr || span.data() == nullptr) {
+        return TextSpan{span, NoTextRef};  // no text, as the name of the section before any header
+    }
+    auto offset = static_cast<size_t>(span.data() - work.text);
+    work.kept[offset + span.size()] = '\0';
+    return TextSpan{span, static_cast<TextRef>(offset)};
+}
+
 // Stores the entry whose value ends before the current position. The section is looked up once,
 // with its first entry, so that a header without entries adds no section.
 void StoreEntry(ParseWork& work, std::string_view value)
@@ -103,10 +122,10 @@ void StoreEntry(ParseWork& work, std::string_view value)
         return;
     }
     if (work.sectionNode == nullptr) {
-        work.sectionNode = StoreSection(work.store, work.section);
+        work.sectionNode = StoreSection(work.store, SpanOf(work, UpToZero(work, work.section)));
     }
-    StoreEntryValue(work.store, work.sectionNode, TrimBack(UpToZero(work.entryName)),
-                    TrimBack(TrimFront(UpToZero(value))));
+    StoreEntryValue(work.store, work.sectionNode, SpanOf(work, TrimBack(UpToZero(work, work.entryName))),
+                    SpanOf(work, TrimBack(TrimFront(UpToZero(work, value)))));
 }
 
 // A byte between lines and items: blanks, line breaks, comments, and the start of a header or entry.
@@ -204,14 +223,46 @@ void ReadByte(ParseWork& work, int byte)
     }
 }
 
-}  // namespace
+// Counts of the bytes that bound the numbers of sections and entries of a text, and of its
+// zero bytes.
+struct TextMarks {
+    size_t lines;
+    size_t headers;  // '[' bytes
+    size_t entries;  // '=' bytes
+    size_t zeros;
+};
 
-int IniParse(IniHandle handle, const char* text, ptrdiff_t length)
+// The bytes CountMarks counts in one go: small enough for 32-bit counts, so that the compiler
+// can compare and count many bytes at a time.
+constexpr ptrdiff_t MarkRun = 1 << 20;
+
+// Counts the marks in one pass.
+TextMarks CountMarks(const char* text, ptrdiff_t length)
 {
-    if (text == nullptr || length < 0) {
-        return 1;
+    TextMarks marks{0, 0, 0, 0};
+    for (ptrdiff_t start = 0; start < length; start += MarkRun) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text + start);
+        const size_t count = static_cast<size_t>(std::min(MarkRun, length - start));
+        uint32_t lines = 0;
+        uint32_t headers = 0;
+        uint32_t entries = 0;
+        uint32_t zeros = 0;
+        for (size_t i = 0; i < count; ++i) {
+            lines += bytes[i] == '\n';
+            headers += bytes[i] == '[';
+            entries += bytes[i] == '=';
+            zeros += bytes[i] == 0;
+        }
+        marks = TextMarks{marks.lines + lines, marks.headers + headers, marks.entries + entries, marks.zeros + zeros};
     }
-    ParseWork work{text, length, 0, FindStore(handle), std::string_view(), nullptr, 0, std::string_view(),
+    return marks;
+}
+
+// Reads the text byte by byte through the states into the store (null: report only); text is
+// the store's kept bytes when kept is not null.
+int ParseWith(StoreRecord* store, const char* text, char* kept, ptrdiff_t length, bool mayHoldZeros)
+{
+    ParseWork work{text, kept, length, mayHoldZeros, 0, store, std::string_view(), nullptr, 0, std::string_view(),
                    1, 0, ParseState::BetweenItems, NoByte};
     while (work.position < work.length) {
         SkipItemBytes(work);
@@ -227,4 +278,34 @@ int IniParse(IniHandle handle, const char* text, ptrdiff_t length)
         StoreEntry(work, std::string_view(work.text + work.itemStart, static_cast<size_t>(work.length - work.itemStart)));
     }
     return work.result;
+}
+
+}  // namespace
+
+int ParseKeptBytes(StoreRecord* store, char* block, char* text, ptrdiff_t length)
+{
+    KeepBytes(store, block, text, static_cast<size_t>(length));
+    text[length] = '\0';
+    // Sized from the text before it is read, the lists need not grow while the parse fills them.
+    const TextMarks marks = CountMarks(text, length);
+    ReserveStore(store, std::min(marks.headers, marks.lines + 1) + 1, std::min(marks.entries, marks.lines + 1));
+    int result = ParseWith(store, text, text, length, marks.zeros > 0);
+    TrimStore(store);
+    MarkKeptTexts(store);
+    return result;
+}
+
+int IniParse(IniHandle handle, const char* text, ptrdiff_t length)
+{
+    if (text == nullptr || length < 0) {
+        return 1;
+    }
+    StoreRecord* store = FindStore(handle);
+    if (store != nullptr && store->keptBlock == nullptr && static_cast<size_t>(length) <= KeptTextLimit) {
+        // The store keeps a copy of the text, one block, and its names and values lie there.
+        auto* block = static_cast<char*>(SafeMalloc(static_cast<size_t>(length) + 1));
+        std::memcpy(block, text, static_cast<size_t>(length));
+        return ParseKeptBytes(store, block, block, length);
+    }
+    return ParseWith(store, text, nullptr, length, true);
 }

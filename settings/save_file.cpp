@@ -5,7 +5,6 @@
 #include "settings/save_file.h"
 
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include "settings/save_file_system.h"
@@ -35,21 +34,6 @@ bool Fail(int error)
 bool Succeeded(int error)
 {
     return error == 0 || Fail(error);
-}
-
-// Adds the text to the fingerprint of the bytes written, each line feed as text mode writes it.
-void Fingerprint(SaveFile* save, const char* text)
-{
-    const char* lineEnd = TextModeLineEnd();
-    for (const char* rest = text; *rest != '\0';) {
-        size_t run = std::strcspn(rest, "\n");
-        AddToFingerprint(&save->written, rest, run);
-        rest += run;
-        if (*rest == '\n') {
-            AddToFingerprint(&save->written, lineEnd, std::strlen(lineEnd));
-            ++rest;
-        }
-    }
 }
 
 // Clears the system's error before a step, so that a failure without a cause of its own is not
@@ -191,18 +175,16 @@ bool BeginSaveFile(SaveFile* save, const char* target)
     return false;
 }
 
-bool WriteSaveLine(SaveFile* save, const char* first, const char* second, const char* third, const char* end)
+bool WriteSaveBytes(SaveFile* save, const char* bytes, size_t count)
 {
     ClearSystemError();
     if (int error = InjectedFault(SaveStep::Write)) {
         return Fail(error);
     }
-    if (std::fprintf(save->stream, "%s%s%s%s", first, second, third, end) < 0) {
+    if (std::fwrite(bytes, 1, count, save->stream) != count) {
         return Fail(SystemError());
     }
-    for (const char* text : {first, second, third, end}) {
-        Fingerprint(save, text);
-    }
+    AddToFingerprint(&save->written, bytes, count);
     return true;
 }
 

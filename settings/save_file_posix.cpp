@@ -171,7 +171,7 @@ void CloseSaveSite(SaveFile* save)
     SafeFree(save->site);
 }
 
-const char* TextModeLineEnd()
+const char* SaveLineEnd()
 {
     return "\n";
 }

@@ -14,7 +14,7 @@
 // save->targetExists.
 int OpenSaveSite(SaveFile* save, const char* target);
 // Creates the temporary file of the given try (0, 1, ...) beside the real target, only when no
-// file of that name exists, and opens save->stream on it in text mode; nothing is left when it
+// file of that name exists, and opens save->stream on it in binary mode; nothing is left when it
 // fails.
 int CreateTemporaryFile(SaveFile* save, int attempt);
 // True when a creation failed only because a file of that name is there.
@@ -31,8 +31,6 @@ void RemoveTemporaryFile(SaveFile* save);
 // Releases save->site.
 void CloseSaveSite(SaveFile* save);
 
-// The bytes a line feed becomes in the temporary file's text mode.
-const char* TextModeLineEnd();
 // The error a step that failed without a cause of its own reports (a write fault).
 int GenericWriteFault();
 // The error code of the system call that just failed, and setting it as a failing call would.

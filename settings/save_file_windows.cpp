@@ -103,15 +103,16 @@ int ExamineTarget(SaveFile* save)
     return error;
 }
 
-// Opens a text stream on the new file's handle; null when that fails (the handle is then closed).
+// Opens a binary stream on the new file's handle (the save writes its own line ends); null when
+// that fails (the handle is then closed).
 FILE* StreamOn(HANDLE file)
 {
-    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_TEXT);
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
     if (descriptor < 0) {
         CloseHandle(file);
         return nullptr;
     }
-    FILE* stream = _fdopen(descriptor, "wt");
+    FILE* stream = _fdopen(descriptor, "wb");
     if (stream == nullptr) {
         _close(descriptor);
     }
@@ -295,9 +296,9 @@ void CloseSaveSite(SaveFile* save)
     SafeFree(save->site);
 }
 
-const char* TextModeLineEnd()
+const char* SaveLineEnd()
 {
-    return "\r\n";
+    return "\r\n";  // as the game's own files and a text-mode write have it
 }
 
 int GenericWriteFault()

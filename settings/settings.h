@@ -2,10 +2,12 @@
 // read from text, decoded and encoded as typed values, and written back to files.
 //
 // Up to 20 stores live at once in a fixed table; callers name them by an IniHandle, the number
-// of a slot (-1: no store). Sections of a store and entries of a section are chained in the
-// order their names were first added; each chain ends at the node whose `next` is itself.
-// Names compare with ASCII letters folded (A-Z equal a-z), every other byte exactly; the letter
-// case kept is that of the first insertion. The store owns copies of every name and value.
+// of a slot (-1: no store). Sections of a store and entries of a section keep the order their
+// names were first added in. Names compare with ASCII letters folded (A-Z equal a-z), every other
+// byte exactly; the letter case kept is that of the first insertion. The store owns every name
+// and value it hands out: those of a loaded file lie in the file's bytes, which the store keeps,
+// the others in its own memory. A text handed out stays valid until its value is set again or
+// the store is released.
 //
 // Failures: fatal conditions (a file that cannot be opened or read, memory exhausted) go
 // through FatalError and end the process with exit code 1. Malformed lines print a
@@ -17,13 +19,8 @@
 
 using IniHandle = int32_t;
 
-struct IniEntry   { char* name; char* value; IniEntry* next; IniEntry* prev; };
-struct IniSection { char* name; IniEntry* entries; IniSection* next; IniSection* prev; };
-struct IniFile    { IniSection* sections; char name[128]; };
-// Each store and each section sits at the start of a private record. The store's record holds the
-// memory of all its nodes, names and values (released together by IniFree) and an index of its
-// section names; a section's record gets an index of its entry names once it holds more than a
-// few, so that finding and appending never walk more than a short chain.
+// A section of a store; the record is the store's own (settings/store_internal.h).
+struct IniSection;
 
 // ---- Store (sections, entries, enumeration) ----
 
@@ -35,8 +32,6 @@ void        IniFree(IniHandle handle);
 IniSection* IniFindSection(IniHandle handle, const char* name);
 // The section with that name, appended when missing; null for a bad handle or a null name.
 IniSection* IniAddSection(IniHandle handle, const char* name);
-// The entry of the section with that name, or null (also for a null section).
-IniEntry*   IniFindEntry(IniSection* section, const char* name);
 // Finds or appends section and entry, then replaces the entry's value with a copy of value.
 void        IniSetValue(IniHandle handle, const char* section, const char* entry, const char* value);
 // The public raw writer: stores value exactly as passed (as IniSetValue).
@@ -67,6 +62,9 @@ extern void (*FatalErrorReporter)(const char* message);
 // A block of size bytes (a block of its own even for 0); on failure "Couldn't allocate N bytes."
 // with the size through FatalError.
 void*       SafeMalloc(size_t size);
+// SafeMalloc for count items of size bytes, all zero; fresh memory from the system is not
+// written again.
+void*       SafeZeroedMalloc(size_t count, size_t size);
 // Releases the block; "Tried to deallocate NULL pointer." through FatalError for null.
 void        SafeFree(void* block);
 

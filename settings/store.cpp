@@ -6,6 +6,7 @@
 #include "settings/name_index.h"
 #include "settings/settings.h"
 #include "settings/store_internal.h"
+#include "settings/store_texts.h"
 
 namespace {
 
@@ -13,39 +14,28 @@ namespace {
 StoreRecord* IniStores[IniSlotCount] = {};
 
 // Room of a section index's first position list; it doubles when full.
-constexpr size_t InitialEntryRoom = 2 * SmallSectionEntries;
-// Room of a store's first page table; it doubles when full.
+constexpr size_t InitialPositionRoom = 2 * SmallSectionEntries;
+// Entries of a section from which its index, when it must grow, makes room at once for all the
+// entries the store's list still has room for: a parse reserved that room for the entries it
+// expects, so one large section does not grow its index step by step.
+constexpr size_t LargeSectionEntries = 4096;
+// Room of the first lists of pages, entries and entry indexes; each doubles when full.
 constexpr size_t InitialPageRoom = 8;
-
-// The text up to its first zero byte, the part a stored text keeps.
-std::string_view CutAtZero(std::string_view text)
-{
-    return text.substr(0, text.find('\0'));
-}
-
-// The node after node in its chain, or null at the end (where `next` is the node itself).
-template <typename Node>
-Node* NextInChain(Node* node)
-{
-    return node->next == node ? nullptr : node->next;
-}
-
-// The record of the section at position, counted from 0 in chain order; position must exist.
-SectionRecord& SectionAt(const StoreRecord* store, size_t position)
-{
-    return store->sectionPages[position / SectionPageSize][position % SectionPageSize];
-}
+constexpr size_t InitialEntryRoom = 64;
+constexpr size_t InitialIndexRoom = 4;
 
 // The name of the store's section numbered number (from 1), for the section index.
 const char* SectionNameOf(const void* owner, uint32_t number)
 {
-    return SectionAt(static_cast<const StoreRecord*>(owner), number - 1).section.name;
+    const auto* store = static_cast<const StoreRecord*>(owner);
+    return TextOf(store, SectionAt(store, number - 1).name);
 }
 
-// The name of the section's entry numbered number (from 1), for its entry index.
+// The name of the store's entry numbered number (from 1), for an entry index.
 const char* EntryNameOf(const void* owner, uint32_t number)
 {
-    return static_cast<const EntryIndex*>(owner)->entries[number - 1]->name;
+    const auto* store = static_cast<const StoreRecord*>(owner);
+    return TextOf(store, EntryNumbered(store, number).name);
 }
 
 // How the section index reaches its names.
@@ -54,173 +44,223 @@ NodeNames SectionNames(const StoreRecord* store)
     return NodeNames{store, SectionNameOf};
 }
 
-// How a section's entry index reaches its names.
-NodeNames EntryNames(const EntryIndex* index)
+// How an entry index reaches its names: they are entry numbers of the whole store.
+NodeNames EntryNames(const StoreRecord* store)
 {
-    return NodeNames{index, EntryNameOf};
+    return NodeNames{store, EntryNameOf};
 }
 
-// A fresh block of SafeMalloc'd memory for count items of size bytes holding the first used
-// items of old, which is released; for the lists that double as they fill.
-void* GrowList(void* old, size_t used, size_t count, size_t size)
+// A block of SafeMalloc'd memory for count items of size bytes holding the first used items of
+// old, which is released; for the lists that grow as they fill.
+void* ResizeList(void* old, size_t used, size_t count, size_t size)
 {
-    void* grown = SafeMalloc(count * size);
+    void* resized = SafeMalloc(count * size);
     if (old != nullptr) {
-        std::memcpy(grown, old, used * size);
+        std::memcpy(resized, old, used * size);
         SafeFree(old);
     }
-    return grown;
+    return resized;
 }
 
-// A new section record at the end of the store's section list, named by a copy of name and
-// chained to itself.
-IniSection* NewSection(StoreRecord* store, std::string_view name)
+// Makes room in the entry list for at least room entries.
+void GrowEntries(StoreRecord* store, size_t room)
+{
+    if (room > store->entryRoom) {
+        store->entries = static_cast<EntryRecord*>(ResizeList(store->entries, store->entryCount, room, sizeof(EntryRecord)));
+        store->entryRoom = room;
+    }
+}
+
+// The text's reference in the store: the kept one, or a new added copy.
+TextRef StoredRef(StoreRecord* store, TextSpan text)
+{
+    return text.ref != NoTextRef ? text.ref : AddText(store, text.text);
+}
+
+// A new section record at the end of the store's section list, named by name.
+IniSection* NewSection(StoreRecord* store, TextSpan name)
 {
     size_t position = store->sectionIndex.count;
     size_t page = position / SectionPageSize;
     if (position % SectionPageSize == 0) {
         if (page == store->pageRoom) {
             size_t room = store->pageRoom == 0 ? InitialPageRoom : store->pageRoom * 2;
-            store->sectionPages = static_cast<SectionRecord**>(
-                GrowList(store->sectionPages, page, room, sizeof(SectionRecord*)));
+            store->sectionPages = static_cast<IniSection**>(
+                ResizeList(store->sectionPages, page, room, sizeof(IniSection*)));
             store->pageRoom = room;
         }
-        store->sectionPages[page] = static_cast<SectionRecord*>(
-            ArenaTake(store->arena, SectionPageSize * sizeof(SectionRecord), RecordAlignment));
+        store->sectionPages[page] = static_cast<IniSection*>(
+            ArenaTake(store->arena, SectionPageSize * sizeof(IniSection), RecordAlignment));
     }
-    SectionRecord& record = store->sectionPages[page][position % SectionPageSize];
-    record = SectionRecord{};
-    IniSection& section = record.section;
-    section.name = ArenaCopyText(store->arena, name);
-    section.next = &section;
-    section.prev = &section;
+    IniSection& section = store->sectionPages[page][position % SectionPageSize];
+    section = IniSection{StoredRef(store, name), 0, 0};
     return &section;
 }
 
-// A new entry named by a copy of name, chained to itself, with no value yet.
-IniEntry* NewEntry(StoreRecord* store, std::string_view name)
+// A new entry named by name, with no value yet, at the end of no chain; its number.
+uint32_t NewEntry(StoreRecord* store, TextSpan name)
 {
-    auto* entry = static_cast<IniEntry*>(ArenaTake(store->arena, sizeof(IniEntry), RecordAlignment));
-    *entry = IniEntry{ArenaCopyText(store->arena, name), nullptr, entry, entry};
-    return entry;
+    if (store->entryCount == store->entryRoom) {
+        GrowEntries(store, store->entryRoom == 0 ? InitialEntryRoom : store->entryRoom * 2);
+    }
+    store->entries[store->entryCount] = EntryRecord{StoredRef(store, name), NoTextRef, 0};
+    return static_cast<uint32_t>(++store->entryCount);
 }
 
-// Chains entry after last, or makes it the section's first entry when last is null.
-void LinkEntry(IniSection* section, IniEntry* last, IniEntry* entry)
+// The entry index numbered number (from 1).
+EntryIndex& IndexNumbered(const StoreRecord* store, uint32_t number)
 {
-    if (last == nullptr) {
-        section->entries = entry;
-    } else {
-        last->next = entry;
-        entry->prev = last;
+    return store->indexes[number - 1];
+}
+
+// A new empty entry index; its number.
+uint32_t NewIndex(StoreRecord* store)
+{
+    if (store->indexCount == store->indexRoom) {
+        size_t room = store->indexRoom == 0 ? InitialIndexRoom : store->indexRoom * 2;
+        store->indexes = static_cast<EntryIndex*>(ResizeList(store->indexes, store->indexCount, room, sizeof(EntryIndex)));
+        store->indexRoom = room;
+    }
+    store->indexes[store->indexCount] = EntryIndex{};
+    return static_cast<uint32_t>(++store->indexCount);
+}
+
+// Makes the position list of an index whose entries were numbered in turn from firstEntry.
+void ListPositions(EntryIndex& index, uint32_t firstEntry)
+{
+    size_t room = InitialPositionRoom;
+    while (room <= index.names.count) {
+        room *= 2;
+    }
+    index.positions = static_cast<uint32_t*>(SafeMalloc(room * sizeof(uint32_t)));
+    index.room = room;
+    for (size_t position = 0; position < index.names.count; ++position) {
+        index.positions[position] = firstEntry + static_cast<uint32_t>(position);
     }
 }
 
-// Puts entry at the end of the index, in the free slot that NameIndexFindOrReserve gave for its name.
-void IndexEntryAt(EntryIndex* index, NameSlot* slot, IniEntry* entry)
+// Puts entry number at the end of the index of the section whose first entry is firstEntry, in
+// the free slot that NameIndexFindOrReserve gave for its name.
+void IndexEntryAt(EntryIndex& index, uint32_t firstEntry, NameSlot* slot, uint32_t number)
 {
-    if (index->names.count == index->room) {
-        size_t room = index->room == 0 ? InitialEntryRoom : index->room * 2;
-        index->entries = static_cast<IniEntry**>(GrowList(index->entries, index->room, room, sizeof(IniEntry*)));
-        index->room = room;
+    if (index.positions == nullptr && number != firstEntry + index.names.count) {
+        ListPositions(index, firstEntry);
     }
-    index->entries[index->names.count] = entry;
-    NameIndexFill(index->names, slot);
-    index->lastEntry = entry;
+    if (index.positions != nullptr) {
+        if (index.names.count == index.room) {
+            size_t room = index.room * 2;
+            index.positions = static_cast<uint32_t*>(ResizeList(index.positions, index.room, room, sizeof(uint32_t)));
+            index.room = room;
+        }
+        index.positions[index.names.count] = number;
+    }
+    NameIndexFill(index.names, slot, number);
+    index.lastEntry = number;
 }
 
-// Adds entry, whose name the index does not hold yet, at the end of the index.
-void IndexEntry(EntryIndex* index, IniEntry* entry)
+// The number of the entry at position (which must exist) of an indexed section.
+uint32_t IndexedEntryAt(const EntryIndex& index, const IniSection* section, size_t position)
 {
-    IndexEntryAt(index, NameIndexFindOrReserve(index->names, entry->name, EntryNames(index)), entry);
+    return index.positions != nullptr ? index.positions[position] : section->firstEntry + static_cast<uint32_t>(position);
 }
 
 // Gives a section that has outgrown a short scan the index of its entries.
-void BuildEntryIndex(StoreRecord* store, SectionRecord* record)
+void BuildEntryIndex(StoreRecord* store, IniSection* section)
 {
-    auto* index = static_cast<EntryIndex*>(ArenaTake(store->arena, sizeof(EntryIndex), RecordAlignment));
-    *index = EntryIndex{};
-    for (IniEntry* entry = record->section.entries; entry != nullptr; entry = NextInChain(entry)) {
-        IndexEntry(index, entry);
+    uint32_t indexNumber = NewIndex(store);
+    EntryIndex& index = IndexNumbered(store, indexNumber);
+    for (uint32_t number = section->firstEntry; number != 0; number = EntryNumbered(store, number).next) {
+        const char* name = TextOf(store, EntryNumbered(store, number).name);
+        IndexEntryAt(index, section->firstEntry, NameIndexFindOrReserve(index.names, name, EntryNames(store)), number);
     }
-    record->index = index;
+    section->index = indexNumber;
 }
 
 // The entry named name of an indexed section, appended at the tail of its chain when missing.
-IniEntry* FindOrAppendIndexedEntry(StoreRecord* store, SectionRecord* record, std::string_view name)
+EntryRecord& FindOrAppendIndexedEntry(StoreRecord* store, IniSection* section, TextSpan name)
 {
-    EntryIndex* index = record->index;
-    NameSlot* slot = NameIndexFindOrReserve(index->names, name, EntryNames(index));
-    if (slot->number != 0) {
-        return index->entries[slot->number - 1];
+    EntryIndex* index = &IndexNumbered(store, section->index);
+    if (index->names.count >= LargeSectionEntries && NameIndexIsFull(index->names)) {
+        NameIndexReserve(index->names, index->names.count + 1 + (store->entryRoom - store->entryCount));
     }
-    IniEntry* entry = NewEntry(store, name);
-    LinkEntry(&record->section, index->lastEntry, entry);
-    IndexEntryAt(index, slot, entry);
-    return entry;
+    NameSlot* slot = NameIndexFindOrReserve(index->names, name.text, EntryNames(store));
+    if (slot->number != 0) {
+        return EntryNumbered(store, slot->number);
+    }
+    uint32_t number = NewEntry(store, name);  // moves the entries, never the indexes
+    EntryNumbered(store, index->lastEntry).next = number;
+    IndexEntryAt(*index, section->firstEntry, slot, number);
+    return EntryNumbered(store, number);
 }
 
 // The entry named name, appended at the tail of the section's chain when missing. A small
 // section is scanned; the entry that makes it large gives it an index.
-IniEntry* FindOrAppendEntry(StoreRecord* store, SectionRecord* record, std::string_view name)
+EntryRecord& FindOrAppendEntry(StoreRecord* store, IniSection* section, TextSpan name)
 {
-    if (record->index != nullptr) {
-        return FindOrAppendIndexedEntry(store, record, name);
+    if (section->index != 0) {
+        return FindOrAppendIndexedEntry(store, section, name);
     }
     size_t count = 0;
-    IniEntry* last = nullptr;
-    for (IniEntry* entry = record->section.entries; entry != nullptr; entry = NextInChain(entry)) {
-        if (NamesEqualFolded(entry->name, name)) {
-            return entry;
+    uint32_t last = 0;
+    for (uint32_t number = section->firstEntry; number != 0; number = EntryNumbered(store, number).next) {
+        if (NamesEqualFolded(TextOf(store, EntryNumbered(store, number).name), name.text)) {
+            return EntryNumbered(store, number);
         }
-        last = entry;
+        last = number;
         ++count;
     }
-    IniEntry* entry = NewEntry(store, name);
-    LinkEntry(&record->section, last, entry);
-    if (count + 1 > SmallSectionEntries) {
-        BuildEntryIndex(store, record);
+    uint32_t number = NewEntry(store, name);
+    if (last == 0) {
+        section->firstEntry = number;
+    } else {
+        EntryNumbered(store, last).next = number;
     }
-    return entry;
+    if (count + 1 > SmallSectionEntries) {
+        BuildEntryIndex(store, section);
+    }
+    return EntryNumbered(store, number);
 }
 
 // Number of entries of the section.
-size_t EntryCountOf(SectionRecord* record)
+size_t EntryCountOf(const StoreRecord* store, const IniSection* section)
 {
-    if (record->index != nullptr) {
-        return record->index->names.count;
+    if (section->index != 0) {
+        return IndexNumbered(store, section->index).names.count;
     }
     size_t count = 0;
-    for (IniEntry* entry = record->section.entries; entry != nullptr; entry = NextInChain(entry)) {
+    for (uint32_t number = section->firstEntry; number != 0; number = EntryNumbered(store, number).next) {
         ++count;
     }
     return count;
 }
 
-// The entry at position of a section that has entries, clamped to the first and last.
-IniEntry* EntryAt(SectionRecord* record, int position)
+// The number of the entry at position of a section that has entries, clamped to the first and last.
+uint32_t EntryAt(const StoreRecord* store, const IniSection* section, int position)
 {
     size_t wanted = position < 0 ? 0 : static_cast<size_t>(position);
-    if (record->index != nullptr) {
-        size_t count = record->index->names.count;
-        return record->index->entries[wanted < count ? wanted : count - 1];
+    if (section->index != 0) {
+        const EntryIndex& index = IndexNumbered(store, section->index);
+        return IndexedEntryAt(index, section, wanted < index.names.count ? wanted : index.names.count - 1);
     }
-    IniEntry* entry = record->section.entries;
-    for (; wanted > 0 && entry->next != entry; --wanted) {
-        entry = entry->next;
+    uint32_t number = section->firstEntry;
+    for (; wanted > 0 && EntryNumbered(store, number).next != 0; --wanted) {
+        number = EntryNumbered(store, number).next;
     }
-    return entry;
+    return number;
 }
 
-// Releases the tables of every section's entry index; their records go with the arena.
+// Releases the tables of every entry index and the list that holds them.
 void ReleaseEntryIndexes(StoreRecord* store)
 {
-    for (size_t position = 0; position < store->sectionIndex.count; ++position) {
-        EntryIndex* index = SectionAt(store, position).index;
-        if (index != nullptr) {
-            NameIndexRelease(index->names);
-            SafeFree(index->entries);
+    for (size_t number = 1; number <= store->indexCount; ++number) {
+        EntryIndex& index = IndexNumbered(store, static_cast<uint32_t>(number));
+        NameIndexRelease(index.names);
+        if (index.positions != nullptr) {
+            SafeFree(index.positions);
         }
+    }
+    if (store->indexes != nullptr) {
+        SafeFree(store->indexes);
     }
 }
 
@@ -234,6 +274,12 @@ IniSection* FindSectionOfHandle(IniHandle handle, const char* name)
     return FindSectionByName(store, name);
 }
 
+// True when the store has no sections: the readers then give null rather than "".
+bool HasNoSections(const StoreRecord* store)
+{
+    return store == nullptr || store->sectionIndex.count == 0;
+}
+
 }  // namespace
 
 StoreRecord* FindStore(IniHandle handle)
@@ -244,69 +290,108 @@ StoreRecord* FindStore(IniHandle handle)
     return IniStores[handle];
 }
 
-SectionRecord* SectionRecordOf(IniSection* section)
+IniSection& SectionAt(const StoreRecord* store, size_t position)
 {
-    // Every section is the first field of its record.
-    return reinterpret_cast<SectionRecord*>(section);
+    return store->sectionPages[position / SectionPageSize][position % SectionPageSize];
+}
+
+EntryRecord& EntryNumbered(const StoreRecord* store, uint32_t number)
+{
+    return store->entries[number - 1];
 }
 
 IniSection* FindSectionByName(StoreRecord* store, std::string_view name)
 {
-    uint32_t number = NameIndexFind(store->sectionIndex, CutAtZero(name), SectionNames(store));
-    return number == 0 ? nullptr : &SectionAt(store, number - 1).section;
+    uint32_t number = NameIndexFind(store->sectionIndex, name, SectionNames(store));
+    return number == 0 ? nullptr : &SectionAt(store, number - 1);
 }
 
-IniEntry* FindEntryByName(IniSection* section, std::string_view name)
+uint32_t FindEntryByName(StoreRecord* store, const IniSection* section, std::string_view name)
 {
-    name = CutAtZero(name);
-    SectionRecord* record = SectionRecordOf(section);
-    if (record->index != nullptr) {
-        uint32_t number = NameIndexFind(record->index->names, name, EntryNames(record->index));
-        return number == 0 ? nullptr : record->index->entries[number - 1];
+    if (section->index != 0) {
+        const EntryIndex& index = IndexNumbered(store, section->index);
+        return NameIndexFind(index.names, name, EntryNames(store));
     }
-    for (IniEntry* entry = section->entries; entry != nullptr; entry = NextInChain(entry)) {
-        if (NamesEqualFolded(entry->name, name)) {
-            return entry;
+    for (uint32_t number = section->firstEntry; number != 0; number = EntryNumbered(store, number).next) {
+        if (NamesEqualFolded(TextOf(store, EntryNumbered(store, number).name), name)) {
+            return number;
         }
     }
-    return nullptr;
+    return 0;
 }
 
-IniSection* StoreSection(StoreRecord* store, std::string_view name)
+const char* FindRawValue(IniHandle handle, const char* section, const char* entry)
 {
-    name = CutAtZero(name);
-    NameSlot* slot = NameIndexFindOrReserve(store->sectionIndex, name, SectionNames(store));
+    StoreRecord* store = FindStore(handle);
+    IniSection* found = FindSectionOfHandle(handle, section);
+    if (found == nullptr || entry == nullptr) {
+        return nullptr;
+    }
+    uint32_t number = FindEntryByName(store, found, entry);
+    return number == 0 ? nullptr : TextOf(store, EntryNumbered(store, number).value);
+}
+
+IniSection* StoreSection(StoreRecord* store, TextSpan name)
+{
+    NameSlot* slot = NameIndexFindOrReserve(store->sectionIndex, name.text, SectionNames(store));
     if (slot->number != 0) {
-        return &SectionAt(store, slot->number - 1).section;
+        return &SectionAt(store, slot->number - 1);
     }
     IniSection* section = NewSection(store, name);
-    if (store->lastSection == nullptr) {
-        store->file.sections = section;
-    } else {
-        store->lastSection->next = section;
-        section->prev = store->lastSection;
-    }
-    store->lastSection = section;
-    NameIndexFill(store->sectionIndex, slot);
+    NameIndexFill(store->sectionIndex, slot, static_cast<uint32_t>(store->sectionIndex.count + 1));
     return section;
 }
 
-void StoreEntryValue(StoreRecord* store, IniSection* section, std::string_view entry, std::string_view value)
+void StoreEntryValue(StoreRecord* store, IniSection* section, TextSpan entry, TextSpan value)
 {
-    IniEntry* target = FindOrAppendEntry(store, SectionRecordOf(section), CutAtZero(entry));
-    value = CutAtZero(value);
-    if (target->value != nullptr && std::strlen(target->value) >= value.size()) {
-        // The new value fits where the old one is; it may be part of the old one.
-        std::memmove(target->value, value.data(), value.size());
-        target->value[value.size()] = '\0';
-        return;
+    EntryRecord& target = FindOrAppendEntry(store, section, entry);
+    if (value.ref != NoTextRef) {
+        // A kept value lies where the parser found it; an added one it replaces is given back.
+        if (target.value != NoTextRef) {
+            DropText(store, target.value);
+        }
+        target.value = value.ref;
+    } else if (target.value == NoTextRef) {
+        target.value = AddText(store, value.text);
+    } else {
+        ReplaceText(store, &target.value, value.text);
     }
-    target->value = ArenaCopyText(store->arena, value);
 }
 
-void StoreValue(StoreRecord* store, std::string_view section, std::string_view entry, std::string_view value)
+void ReserveStore(StoreRecord* store, size_t sections, size_t entries)
 {
-    StoreEntryValue(store, StoreSection(store, section), entry, value);
+    NameIndexReserve(store->sectionIndex, store->sectionIndex.count + sections);
+    GrowEntries(store, store->entryCount + entries);
+}
+
+void TrimStore(StoreRecord* store)
+{
+    // Most of the reserved room is used for the usual files; a list used for less than three
+    // quarters is cut to its size.
+    if (store->entryCount * 4 < store->entryRoom * 3) {
+        size_t room = store->entryCount == 0 ? 1 : store->entryCount;
+        store->entries = static_cast<EntryRecord*>(ResizeList(store->entries, store->entryCount, room, sizeof(EntryRecord)));
+        store->entryRoom = room;
+    }
+    NameIndexTrim(store->sectionIndex);
+    for (size_t number = 0; number < store->indexCount; ++number) {
+        NameIndexTrim(store->indexes[number].names);
+    }
+}
+
+size_t StoreHeldBytes(const StoreRecord* store)
+{
+    size_t bytes = store->arena.held + store->ownPieceBytes + store->addedRoom * sizeof(AddedText) +
+                   store->entryRoom * sizeof(EntryRecord) + store->indexRoom * sizeof(EntryIndex) +
+                   store->sectionIndex.capacity * sizeof(NameSlot) + store->pageRoom * sizeof(IniSection*);
+    for (size_t number = 1; number <= store->indexCount; ++number) {
+        const EntryIndex& index = store->indexes[number - 1];
+        bytes += index.names.capacity * sizeof(NameSlot) + index.room * sizeof(uint32_t);
+    }
+    if (store->keptBlock != nullptr) {
+        bytes += static_cast<size_t>(store->kept - store->keptBlock) + store->keptLength + 1;
+    }
+    return bytes;
 }
 
 IniHandle IniCreate(const char* name)
@@ -318,7 +403,7 @@ IniHandle IniCreate(const char* name)
         auto* store = static_cast<StoreRecord*>(SafeMalloc(sizeof(StoreRecord)));
         *store = StoreRecord{};
         if (name != nullptr) {
-            std::strncpy(store->file.name, name, sizeof(store->file.name) - 1);
+            std::strncpy(store->name, name, sizeof(store->name) - 1);
         }
         IniStores[handle] = store;
         return handle;
@@ -333,10 +418,14 @@ void IniFree(IniHandle handle)
         return;
     }
     ReleaseEntryIndexes(store);
+    if (store->entries != nullptr) {
+        SafeFree(store->entries);
+    }
     if (store->sectionPages != nullptr) {
         SafeFree(store->sectionPages);
     }
     NameIndexRelease(store->sectionIndex);
+    ReleaseTexts(store);
     ArenaRelease(store->arena);
     SafeFree(store);
     IniStores[handle] = nullptr;
@@ -353,15 +442,7 @@ IniSection* IniAddSection(IniHandle handle, const char* name)
     if (store == nullptr || name == nullptr) {
         return nullptr;
     }
-    return StoreSection(store, name);
-}
-
-IniEntry* IniFindEntry(IniSection* section, const char* name)
-{
-    if (section == nullptr || name == nullptr) {
-        return nullptr;
-    }
-    return FindEntryByName(section, name);
+    return StoreSection(store, TextSpan{name, NoTextRef});
 }
 
 void IniSetValue(IniHandle handle, const char* section, const char* entry, const char* value)
@@ -370,7 +451,8 @@ void IniSetValue(IniHandle handle, const char* section, const char* entry, const
     if (store == nullptr || section == nullptr || entry == nullptr || value == nullptr) {
         return;
     }
-    StoreValue(store, section, entry, value);
+    StoreEntryValue(store, StoreSection(store, TextSpan{section, NoTextRef}), TextSpan{entry, NoTextRef},
+                    TextSpan{value, NoTextRef});
 }
 
 void IniWriteRaw(IniHandle handle, const char* section, const char* entry, const char* value)
@@ -387,45 +469,44 @@ int IniSectionCount(IniHandle handle)
 const char* IniSectionName(IniHandle handle, int position)
 {
     StoreRecord* store = FindStore(handle);
-    if (store == nullptr || store->file.sections == nullptr) {
+    if (HasNoSections(store)) {
         return "";
     }
-    // The section list holds the sections in chain order, so a position needs no walk.
+    // The section list holds the sections in order, so a position needs no walk.
     size_t count = store->sectionIndex.count;
     size_t wanted = position < 0 ? 0 : static_cast<size_t>(position);
-    return SectionAt(store, wanted < count ? wanted : count - 1).section.name;
+    return TextOf(store, SectionAt(store, wanted < count ? wanted : count - 1).name);
 }
 
 int IniEntryCount(IniHandle handle, const char* section)
 {
     IniSection* found = FindSectionOfHandle(handle, section);
-    return found == nullptr ? 0 : static_cast<int>(EntryCountOf(SectionRecordOf(found)));
+    return found == nullptr ? 0 : static_cast<int>(EntryCountOf(FindStore(handle), found));
 }
 
 const char* IniEntryName(IniHandle handle, const char* section, int position)
 {
     StoreRecord* store = FindStore(handle);
-    if (store == nullptr || store->file.sections == nullptr) {
+    if (HasNoSections(store)) {
         return nullptr;
     }
     IniSection* found = FindSectionOfHandle(handle, section);
-    if (found == nullptr || found->entries == nullptr) {
+    if (found == nullptr || found->firstEntry == 0) {
         return "";
     }
-    return EntryAt(SectionRecordOf(found), position)->name;
+    return TextOf(store, EntryNumbered(store, EntryAt(store, found, position)).name);
 }
 
 const char* IniRawValue(IniHandle handle, const char* section, const char* entry)
 {
-    StoreRecord* store = FindStore(handle);
-    if (store == nullptr || store->file.sections == nullptr) {
+    if (HasNoSections(FindStore(handle))) {
         return nullptr;
     }
-    IniEntry* found = IniFindEntry(FindSectionOfHandle(handle, section), entry);
-    return found == nullptr ? "" : found->value;
+    const char* value = FindRawValue(handle, section, entry);
+    return value == nullptr ? "" : value;
 }
 
 bool IniHasEntry(IniHandle handle, const char* section, const char* entry)
 {
-    return IniFindEntry(FindSectionOfHandle(handle, section), entry) != nullptr;
+    return FindRawValue(handle, section, entry) != nullptr;
 }

@@ -96,8 +96,7 @@ const char* DecodeText(const char* text, char* dest, size_t destSize)
 // The raw value of the entry, or null when the entry is missing.
 const char* FindValue(IniHandle h, const char* section, const char* entry)
 {
-    IniEntry* found = IniFindEntry(IniFindSection(h, section), entry);
-    return found == nullptr ? nullptr : found->value;
+    return FindRawValue(h, section, entry);
 }
 
 // True when the first length bytes of value equal word with A-Z folded.
@@ -176,7 +175,7 @@ void IniReadTextPair(IniHandle h, const char* section, const char* entry,
 int IniReadInt(IniHandle h, const char* section, const char* entry, int32_t* target)
 {
     StoreRecord* store = FindStore(h);
-    if (store == nullptr || store->file.sections == nullptr) {
+    if (store == nullptr || store->sectionIndex.count == 0) {
         return 1;
     }
     const char* value = FindValue(h, section, entry);

@@ -1,6 +1,8 @@
 // File access and loading: existence checks, exact binary reads, and loads that succeed.
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include "settings/file_text.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {
@@ -191,6 +194,48 @@ TEST_F(LoadTest, AStoreTellsWhetherItsFileWasChanged)
     EXPECT_EQ(IniFileChanged(handle, path.c_str()), -1);
     EXPECT_EQ(IniLoadIfReadable(path.c_str()), -1) << "a missing file does not end the run";
     EXPECT_EQ(IniFileChanged(-1, path.c_str()), -1);
+}
+
+// The fingerprint of some bytes, handed over in pieces that end at the given offsets.
+FileFingerprint FingerprintInPieces(const std::string& bytes, std::vector<size_t> ends)
+{
+    FileFingerprint fingerprint = EmptyFingerprint();
+    size_t start = 0;
+    ends.push_back(bytes.size());
+    for (size_t end : ends) {
+        AddToFingerprint(&fingerprint, bytes.data() + start, end - start);
+        start = end;
+    }
+    return fingerprint;
+}
+
+// A fingerprint depends on the bytes alone: handed over whole or in pieces of any sizes (a save
+// hands them over a write at a time), the same bytes give the same one; a byte changed, added,
+// dropped or moved gives another.
+TEST(FileFingerprintTest, DependsOnTheBytesAlone)
+{
+    const char raw[] = "[Screen Setup]\r\nScreenWidth = 800\r\n\xff\0tail";
+    const std::string bytes(raw, sizeof(raw) - 1);
+    const FileFingerprint whole = FingerprintInPieces(bytes, {});
+    for (size_t first = 0; first <= bytes.size(); ++first) {
+        for (size_t second = first; second <= bytes.size(); ++second) {
+            ASSERT_TRUE(SameFingerprint(FingerprintInPieces(bytes, {first, second}), whole)) << first << ", " << second;
+        }
+    }
+    std::vector<std::string> others = {bytes + '\0', bytes.substr(0, bytes.size() - 1), bytes.substr(1), ""};
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ 0x20);
+        others.push_back(changed);
+        if (at + 1 < bytes.size() && bytes[at] != bytes[at + 1]) {
+            std::string swapped = bytes;
+            std::swap(swapped[at], swapped[at + 1]);
+            others.push_back(swapped);
+        }
+    }
+    for (const std::string& other : others) {
+        EXPECT_FALSE(SameFingerprint(FingerprintInPieces(other, {}), whole)) << testing::PrintToString(other);
+    }
 }
 
 TEST_F(LoadTest, LoadWithNoFreeSlotGivesMinusOne)

@@ -224,6 +224,24 @@ TEST_F(ParseTest, ReadsExactlyLengthBytesIncludingZeroBytes)
     EXPECT_TRUE(IniHasEntry(handle, "", "D"));
 }
 
+// A second text parsed into a store adds to what the first gave: its values replace, its new
+// names are appended; the first text's names and values stay where they were.
+TEST_F(ParseTest, ASecondTextAddsToTheStore)
+{
+    IniHandle handle = IniCreate("twice");
+    ParseInto(handle, "[A]\nx = 1\nw = kept\nEnd = last");
+    ParseInto(handle, "[a]\nX = 2\ny = 3\n[B]\nz=4\n[A]\nEND = end");
+    ASSERT_EQ(IniSectionCount(handle), 2);
+    ASSERT_EQ(IniEntryCount(handle, "A"), 4);
+    const char* names[] = {"x", "w", "End", "y"};
+    const char* values[] = {"2", "kept", "end", "3"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(IniEntryName(handle, "A", i), names[i]);
+        EXPECT_STREQ(IniRawValue(handle, "A", names[i]), values[i]);
+    }
+    EXPECT_STREQ(IniRawValue(handle, "b", "Z"), "4");
+}
+
 TEST_F(ParseTest, EmptyMissingAndStorelessParses)
 {
     IniHandle handle = IniCreate("edges");

@@ -13,6 +13,7 @@
 #endif
 
 #include "settings/save_fault.h"
+#include "settings/save_file.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {
@@ -84,6 +85,19 @@ TEST_F(SaveTest, WritesSectionsAndEntriesInTheirLayout)
     IniHandle loaded = IniLoad(path.c_str());
     EXPECT_EQ(IniSectionCount(loaded), 2);  // a header alone reads back as nothing
     EXPECT_TRUE(IniHasEntry(loaded, "Sound Setup", "Empty"));
+}
+
+// Every line feed of the file gets the platform's line end, also one inside a raw value (as a
+// text-mode write gave it), and the store's fingerprint is of the bytes as they landed.
+TEST_F(SaveTest, ALineFeedInsideARawValueGetsTheLineEndOfTheFile)
+{
+    IniHandle handle = IniCreate("feeds");
+    IniWriteRaw(handle, "S", "Two", "first\nsecond\n");
+    IniWriteRaw(handle, "S", "Return", "a\rb");
+    std::string path = ScratchPath("feeds.cfg");
+    ASSERT_EQ(IniSave(handle, path.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(path), WithNativeLineEnds("[S]\nTwo = first\nsecond\n\nReturn = a\rb\n"));
+    EXPECT_EQ(IniFileChanged(handle, path.c_str()), 0);
 }
 
 TEST_F(SaveTest, EmptyStoreGivesAnEmptyFile)
@@ -177,10 +191,8 @@ TEST_F(SaveTest, AStepFailingAnywhereLeavesTheOldFile)
         {"resolve", SaveStep::Resolve, 0},  // Windows saves to the path as given instead
 #endif
     };
-    // The small store takes eight writes (four entry lines, two headers, two empty lines).
-    for (int line = 0; line < 8; ++line) {
-        cases.push_back({"write", SaveStep::Write, line});
-    }
+    // The small store takes one write.
+    cases.push_back({"write", SaveStep::Write, 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(c.passes));
         ArmSaveFault(SaveFault{c.step, c.passes, DiskFull});
@@ -193,6 +205,33 @@ TEST_F(SaveTest, AStepFailingAnywhereLeavesTheOldFile)
     EXPECT_EQ(ReadFileBytes(path), WithNativeLineEnds("Loose = yes\n\n[Screen Setup]\nScreenMode = 1\n"
                                                       "ScreenWidth = 640\n\n[KeyDefinitions]\nFire = \"F\" \"RCtrl\"\n"));
     EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), std::vector<std::string>{"partial.cfg"});
+}
+
+// A store of a little over two writes' worth takes three: a write failing at any of them, after
+// some of the text is in the temporary file, leaves the old file as it was and nothing else.
+TEST_F(SaveTest, AWriteFailingPartWayLeavesTheOldFile)
+{
+    IniHandle handle = IniCreate("large");
+    const std::string value(1000, 'v');
+    for (size_t entry = 0; entry * value.size() < 2 * SaveWriteBytes + value.size(); ++entry) {
+        IniWriteRaw(handle, "Large", ("Entry" + std::to_string(entry)).c_str(), value.c_str());
+    }
+    std::string path = ScratchPath("zorbax.cfg");
+    WriteFileBytes(path, OldContent);
+    for (int passes = 0; passes < 3; ++passes) {
+        SCOPED_TRACE(passes);
+        ArmSaveFault(SaveFault{SaveStep::Write, passes, DiskFull});
+        ExpectFailedSave(handle, path, OldContent);
+        EXPECT_EQ(IniSaveError(), DiskFull);
+        EXPECT_TRUE(SaveFaultsSpent()) << "the write was never reached";
+    }
+    ArmSaveFault(SaveFault{SaveStep::Write, 3, DiskFull});
+    ASSERT_EQ(IniSave(handle, path.c_str()), 0);
+    EXPECT_FALSE(SaveFaultsSpent()) << "a fourth write was made";
+    EXPECT_EQ(IniFileChanged(handle, path.c_str()), 0) << "the fingerprint of three writes is the file's";
+    IniHandle loaded = IniLoad(path.c_str());
+    EXPECT_STREQ(IniRawValue(loaded, "Large", "Entry524"), value.c_str());
+    EXPECT_EQ(IniEntryCount(loaded, "Large"), IniEntryCount(handle, "Large"));
 }
 
 // When one step fails and a later clean-up step fails too, the caller learns the first cause.

@@ -2,7 +2,8 @@
 // same files, with two libraries a C++ developer might pick instead: SimpleIni (load, set, save)
 // and inih (parse only, it keeps nothing). After the timings it prints, per file, the time of
 // each, the ratios of the store's time to theirs, the growth for four times the entries, and the
-// store's peak heap per byte of file. The two libraries are linked into this program only.
+// store's peak heap per byte of file. Then the same jobs run once per process, as a program
+// meets the store (one_shot.cpp). The two libraries are linked into the benchmark programs only.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <ini.h>
 
 #include "settings/settings.h"
+#include "tests/settings/one_shot.h"
 
 // ---- Heap counting ----
 // The program is linked with malloc and free wrapped, so every block of the store (all of which
@@ -33,6 +35,7 @@
 // highest value are kept.
 
 extern "C" void* __real_malloc(size_t size);
+extern "C" void* __real_calloc(size_t count, size_t size);
 extern "C" void __real_free(void* block);
 
 namespace {
@@ -41,16 +44,26 @@ bool HeapCounting = false;
 long long HeapInUse = 0;
 long long HeapPeak = 0;
 
-}  // namespace
-
-extern "C" void* __wrap_malloc(size_t size)
+// Counts a block just allocated.
+void* Counted(void* block)
 {
-    void* block = __real_malloc(size);
     if (HeapCounting && block != nullptr) {
         HeapInUse += static_cast<long long>(malloc_usable_size(block));
         HeapPeak = std::max(HeapPeak, HeapInUse);
     }
     return block;
+}
+
+}  // namespace
+
+extern "C" void* __wrap_malloc(size_t size)
+{
+    return Counted(__real_malloc(size));
+}
+
+extern "C" void* __wrap_calloc(size_t count, size_t size)
+{
+    return Counted(__real_calloc(count, size));
 }
 
 extern "C" void __wrap_free(void* block)
@@ -112,6 +125,8 @@ struct FileResult {
 // Times the whole set of benchmarks runs; each figure is the best of its rounds, so that a
 // moment of load from other programs on the machine does not decide it.
 constexpr int Rounds = 3;
+// Runs of each job per file in the one-shot table.
+constexpr int OneShotPairs = 15;
 
 std::map<std::string, FileResult> Results;
 
@@ -408,12 +423,21 @@ int main(int argc, char** argv)
                 ->Unit(benchFile.shape == Shape::DefaultFile ? benchmark::kMicrosecond : benchmark::kMillisecond);
         }
     }
+    const std::string before = MachineAndLoad();
     CollectingReporter reporter;
     for (int round = 0; round < Rounds; ++round) {
         benchmark::RunSpecifiedBenchmarks(&reporter);
     }
     PrintTable();
+    std::printf("Before: %s\nAfter: %s\n", before.c_str(), MachineAndLoad().c_str());
     benchmark::Shutdown();
+    std::vector<OneShotFile> oneShotFiles;
+    for (const BenchFile& benchFile : BenchFiles) {
+        const FileResult& result = Results[benchFile.label];
+        oneShotFiles.push_back(OneShotFile{benchFile.label, result.path, result.bytes,
+                                           benchFile.quarter == nullptr ? "" : benchFile.quarter});
+    }
+    PrintOneShotTable(oneShotFiles, OneShotPairs);
     for (const BenchFile& benchFile : BenchFiles) {
         if (benchFile.shape != Shape::DefaultFile) {
             std::remove(Results[benchFile.label].path.c_str());

@@ -1,5 +1,5 @@
-// The store: slots, case-insensitive names, chain order and links, enumeration and the results
-// for missing things.
+// The store: slots, case-insensitive names, order, enumeration, the results for missing things,
+// and the memory that replaced values leave.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,7 +40,7 @@ TEST_F(StoreTest, CreateKeepsTheFirst127CharactersOfTheName)
     std::string longName(200, 'n');
     longName[126] = 'L';
     IniHandle handle = IniCreate(longName.c_str());
-    EXPECT_EQ(std::string(FindStore(handle)->file.name), longName.substr(0, 127));
+    EXPECT_EQ(std::string(FindStore(handle)->name), longName.substr(0, 127));
 }
 
 TEST_F(StoreTest, NamesMatchIgnoringLetterCaseAndKeepTheFirstSpelling)
@@ -67,6 +67,9 @@ TEST(IniNamesEqual, FoldsOnlyTheAsciiLetters)
     const Case cases[] = {
         {"MixRate", "mIXrATE", true},
         {"Move_Forward", "MOVE_FORWARD", true},
+        {"Z", "z", true},                    // the ends of the letters, past and within a word
+        {"A_Zoom_Z", "a_zOOM_z", true},
+        {"Zone_Zero_Z", "zONE_zERO_z", true},
         {"", "", true},
         {"[", "{", false},           // differ by the letter-case bit but are not letters
         {"@", "`", false},
@@ -96,36 +99,23 @@ TEST_F(StoreTest, SectionsAndEntriesEnumerateInFirstInsertionOrderClampedAtTheEn
     for (const auto& [position, name] : sectionAt) {
         EXPECT_STREQ(IniSectionName(handle, position), name) << "position " << position;
     }
-    EXPECT_STREQ(IniEntryName(handle, "Screen Setup", -5), "ScreenMode");
-    EXPECT_STREQ(IniEntryName(handle, "Screen Setup", 1), "ScreenWidth");
-    EXPECT_STREQ(IniEntryName(handle, "Screen Setup", 9), "ScreenWidth");
-}
-
-TEST_F(StoreTest, ChainsEndAtANodeThatLinksToItself)
-{
-    IniHandle handle = IniCreate("links");
-    IniSetValue(handle, "A", "one", "1");
-    IniSetValue(handle, "B", "one", "1");
-    IniSetValue(handle, "B", "two", "2");
-    IniSetValue(handle, "B", "three", "3");
-    IniSection* a = IniFindSection(handle, "A");
-    IniSection* b = IniFindSection(handle, "B");
-
-    EXPECT_EQ(a->prev, a);
-    EXPECT_EQ(a->next, b);
-    EXPECT_EQ(b->prev, a);
-    EXPECT_EQ(b->next, b);
-    IniEntry* one = IniFindEntry(b, "one");
-    IniEntry* two = IniFindEntry(b, "two");
-    IniEntry* three = IniFindEntry(b, "three");
-    EXPECT_EQ(b->entries, one);
-    EXPECT_EQ(one->prev, one);
-    EXPECT_EQ(one->next, two);
-    EXPECT_EQ(two->prev, one);
-    EXPECT_EQ(two->next, three);
-    EXPECT_EQ(three->prev, two);
-    EXPECT_EQ(three->next, three);
-    EXPECT_EQ(IniFindEntry(a, "one")->next, IniFindEntry(a, "one"));
+    // A short section is walked; one of more than eight entries has an index of positions.
+    for (int i = 0; i < 12; ++i) {
+        IniSetValue(handle, "Big", ("Key" + std::to_string(i)).c_str(), "1");
+    }
+    struct EntryCase {
+        const char* section;
+        int position;
+        const char* name;
+    };
+    const EntryCase entryAt[] = {
+        {"Screen Setup", -5, "ScreenMode"}, {"Screen Setup", 1, "ScreenWidth"}, {"Screen Setup", 2, "ScreenWidth"},
+        {"Screen Setup", 9, "ScreenWidth"}, {"Big", -1, "Key0"},               {"Big", 11, "Key11"},
+        {"Big", 12, "Key11"},               {"Big", 1000, "Key11"},
+    };
+    for (const EntryCase& c : entryAt) {
+        EXPECT_STREQ(IniEntryName(handle, c.section, c.position), c.name) << c.section << " at " << c.position;
+    }
 }
 
 TEST_F(StoreTest, ManyNamesStayFindableAndOrdered)
@@ -180,7 +170,6 @@ TEST_F(StoreTest, MissingThingsGiveTheirOwnResults)
     EXPECT_FALSE(IniHasEntry(filled, "Screen Setup", "ScreenWidth"));
     EXPECT_EQ(IniEntryCount(filled, "Controls"), 0);
     EXPECT_STREQ(IniEntryName(filled, "Controls", 0), "");
-    EXPECT_EQ(IniFindEntry(nullptr, "ScreenMode"), nullptr);
 }
 
 TEST_F(StoreTest, AddSectionAppendsOnceAndCountsWithoutEntries)
@@ -191,7 +180,7 @@ TEST_F(StoreTest, AddSectionAppendsOnceAndCountsWithoutEntries)
     EXPECT_EQ(IniAddSection(handle, "CONTROLS"), added);
     EXPECT_EQ(IniSectionCount(handle), 1);
     EXPECT_EQ(IniEntryCount(handle, "Controls"), 0);
-    EXPECT_EQ(added->entries, nullptr);
+    EXPECT_STREQ(IniEntryName(handle, "Controls", 0), "");
 }
 
 TEST_F(StoreTest, MissingNamesAndValuesStoreNothingWhileEmptyTextsAreValid)
@@ -208,7 +197,7 @@ TEST_F(StoreTest, MissingNamesAndValuesStoreNothingWhileEmptyTextsAreValid)
     IniSetValue(handle, "", "", "");
     EXPECT_TRUE(IniHasEntry(handle, "", ""));
     EXPECT_STREQ(IniRawValue(handle, "", ""), "");
-    EXPECT_EQ(IniFindEntry(IniFindSection(handle, ""), nullptr), nullptr);
+    EXPECT_FALSE(IniHasEntry(handle, "", nullptr));
 }
 
 TEST_F(StoreTest, SetValueReplacesOnlyTheValueAndCopiesTheText)
@@ -218,10 +207,9 @@ TEST_F(StoreTest, SetValueReplacesOnlyTheValueAndCopiesTheText)
     IniWriteRaw(handle, "Section", "Entry", value);
     value[0] = 'X';  // the store keeps its own copy
     EXPECT_STREQ(IniRawValue(handle, "Section", "Entry"), "first");
-    IniEntry* entry = IniFindEntry(IniFindSection(handle, "Section"), "Entry");
     IniSetValue(handle, "section", "entry", "second");
-    EXPECT_EQ(IniFindEntry(IniFindSection(handle, "Section"), "ENTRY"), entry);
-    EXPECT_STREQ(entry->value, "second");
+    EXPECT_STREQ(IniRawValue(handle, "Section", "ENTRY"), "second");
+    EXPECT_STREQ(IniEntryName(handle, "Section", 0), "Entry");
     EXPECT_EQ(IniEntryCount(handle, "Section"), 1);
 }
 
@@ -279,7 +267,7 @@ TEST_F(StoreTest, ReplacedValuesReadBackWhetherTheyFitTheOldPlaceOrNot)
     EXPECT_EQ(IniEntryCount(handle, "S"), 3);
 }
 
-TEST_F(StoreTest, ChainsAndPositionsAgreeBeforeAndAfterASectionOutgrowsAShortScan)
+TEST_F(StoreTest, NamesAndPositionsAgreeBeforeAndAfterASectionOutgrowsAShortScan)
 {
     for (int count : {1, 8, 9, 10, 40}) {
         SCOPED_TRACE(count);
@@ -288,21 +276,97 @@ TEST_F(StoreTest, ChainsAndPositionsAgreeBeforeAndAfterASectionOutgrowsAShortSca
             IniSetValue(handle, "A Section Name", ("Entry_Name_" + std::to_string(i)).c_str(), "1");
             IniSetValue(handle, "a section name", ("ENTRY_NAME_" + std::to_string(i / 2)).c_str(), "2");
         }
-        IniSection* section = IniFindSection(handle, "A SECTION NAME");
-        ASSERT_EQ(IniEntryCount(handle, "A Section Name"), count);
-        IniEntry* entry = section->entries;
+        ASSERT_EQ(IniEntryCount(handle, "A SECTION NAME"), count);
         for (int i = 0; i < count; ++i) {
             std::string name = "Entry_Name_" + std::to_string(i);
-            ASSERT_STREQ(entry->name, name.c_str());
             EXPECT_STREQ(IniEntryName(handle, "A Section Name", i), name.c_str());
-            EXPECT_EQ(IniFindEntry(section, ("entry_name_" + std::to_string(i)).c_str()), entry);
-            EXPECT_STREQ(entry->value, i < (count + 1) / 2 ? "2" : "1");
-            EXPECT_EQ(i == 0 ? entry->prev : entry->prev->next, entry);
-            entry = entry->next;
+            EXPECT_STREQ(IniRawValue(handle, "a section name", ("entry_name_" + std::to_string(i)).c_str()),
+                         i < (count + 1) / 2 ? "2" : "1");
         }
-        EXPECT_EQ(entry->next, entry);  // the walk ended on the last entry, which links to itself
+        EXPECT_STREQ(IniEntryName(handle, "A Section Name", count), ("Entry_Name_" + std::to_string(count - 1)).c_str());
         IniFree(handle);
     }
+}
+
+// Values set again and again, growing and shrinking, in a loaded store and in one filled by
+// sets: every piece a replaced value leaves is taken again, so the store's memory stays within a
+// bound set by the largest values, and every value reads back as last set.
+TEST_F(StoreTest, ValuesSetAgainAndAgainKeepTheMemoryBounded)
+{
+    IniHandle handle = ParseQuietly("[Loaded]\nKept = a value in the file\nOther = x\n");
+    for (int i = 0; i < 12; ++i) {
+        IniSetValue(handle, "Set", ("Entry" + std::to_string(i)).c_str(), "first");
+    }
+    // Lengths climb from 0 to 7,000 bytes and start again, with a value past the largest piece of
+    // a shared block every 10,000 sets; the entries take turns.
+    auto lengthOf = [](int set) { return set % 10000 == 9999 ? size_t{70000} : static_cast<size_t>(set % 1000) * 7; };
+    const char* entries[] = {"Kept", "Other", "Entry3", "Entry11"};
+    size_t boundAfterTwoRounds = 0;
+    for (int set = 0; set < 100000; ++set) {
+        const char* entry = entries[set % 4];
+        const char* section = set % 4 < 2 ? "Loaded" : "Set";
+        std::string value(lengthOf(set), static_cast<char>('a' + set % 26));
+        IniSetValue(handle, section, entry, value.c_str());
+        if (set % 97 == 0 || lengthOf(set) > 7000) {
+            ASSERT_EQ(std::string(IniRawValue(handle, section, entry)), value) << "set " << set;
+        }
+        if (set == 19999) {
+            boundAfterTwoRounds = StoreHeldBytes(FindStore(handle));
+        }
+    }
+    EXPECT_LE(StoreHeldBytes(FindStore(handle)), boundAfterTwoRounds);
+    EXPECT_LT(StoreHeldBytes(FindStore(handle)), size_t{2} * 1024 * 1024);
+    EXPECT_STREQ(IniRawValue(handle, "Set", "Entry0"), "first");
+    EXPECT_EQ(IniEntryCount(handle, "Loaded"), 2);
+}
+
+// A section that the file holds in two pieces, each large enough for an index, keeps its
+// entries in file order, and one entry written twice keeps its first place and its last value.
+TEST_F(StoreTest, ASectionInTwoPiecesOfAFileKeepsItsOrder)
+{
+    std::vector<std::string> names;
+    std::string text = "[A]\n";
+    for (int i = 0; i < 24; ++i) {
+        names.push_back(std::string("k").append(std::to_string(i)));
+        text.append(i == 12 ? "[B]\nx = 1\n[A]\nk3 = again\n" : "").append(names.back()).append(" = ").append(std::to_string(i)).append("\n");
+    }
+    IniHandle handle = ParseQuietly(text);
+    ASSERT_EQ(IniEntryCount(handle, "A"), 24);
+    for (int i = 0; i < 24; ++i) {
+        const std::string value = i == 3 ? "again" : std::to_string(i);
+        EXPECT_STREQ(IniEntryName(handle, "A", i), names[static_cast<size_t>(i)].c_str());
+        EXPECT_STREQ(IniRawValue(handle, "A", names[static_cast<size_t>(i)].c_str()), value.c_str());
+    }
+    EXPECT_STREQ(IniEntryName(handle, "A", 99), "k23");
+    EXPECT_STREQ(IniSectionName(handle, 1), "B");
+}
+
+// A value of the section before any header, at the very end of a text without a line break,
+// set shorter and longer: the section's name and every value stay readable and save as set.
+TEST_F(StoreTest, TheLastValueOfTheUnnamedSectionCanBeSetAgain)
+{
+    IniHandle handle = ParseQuietly("Loose = abc");
+    for (const char* value : {"", "a", "abcdef", ""}) {
+        IniSetValue(handle, "", "Loose", value);
+        EXPECT_STREQ(IniSectionName(handle, 0), "");
+        EXPECT_STREQ(IniRawValue(handle, "", "Loose"), value);
+    }
+    std::string path = ScratchPath("unnamed.cfg");
+    ASSERT_EQ(IniSave(handle, path.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(path), WithNativeLineEnds("Loose = \n"));
+}
+
+// The store keeps its own copy of a parsed text: the caller's text may change or go.
+TEST_F(StoreTest, AParsedTextIsTheStoresOwn)
+{
+    std::string text = "[Screen Setup]\nScreenMode = 1\nScreenWidth=640";
+    IniHandle handle = IniCreate("own");
+    IniParse(handle, text.data(), static_cast<ptrdiff_t>(text.size()));
+    text.assign(text.size(), '#');
+    EXPECT_STREQ(IniSectionName(handle, 0), "Screen Setup");
+    EXPECT_STREQ(IniEntryName(handle, "Screen Setup", 1), "ScreenWidth");
+    EXPECT_STREQ(IniRawValue(handle, "Screen Setup", "ScreenMode"), "1");
+    EXPECT_STREQ(IniRawValue(handle, "Screen Setup", "ScreenWidth"), "640");
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -312,6 +376,21 @@ TEST_F(StoreTest, AReadPastAStoredTextIsCaughtByTheAddressChecker)
     IniSetValue(handle, "Section", "Entry", "value");
     IniSetValue(handle, "Section", "Other", "other");
     const char* value = IniRawValue(handle, "Section", "Entry");
+    EXPECT_DEATH(
+        {
+            volatile char past = value[std::strlen(value) + 1];
+            (void)past;
+        },
+        "AddressSanitizer");
+}
+
+// In a parsed text's kept bytes, whatever lies between texts (blanks, comments, line ends) is
+// unaddressable too, to the checker's granule of eight bytes.
+TEST_F(StoreTest, AReadPastALoadedTextIsCaughtByTheAddressChecker)
+{
+    IniHandle handle = ParseQuietly("[Section]\nEntry = value                \nOther = other\n");
+    const char* value = IniRawValue(handle, "Section", "Entry");
+    ASSERT_STREQ(value, "value");
     EXPECT_DEATH(
         {
             volatile char past = value[std::strlen(value) + 1];
