@@ -262,6 +262,7 @@ TEST_F(GameFolderTest, ASaveRidesOutAFileHeldForAMoment)
               }),
               0);
     CloseHandle(holder);
+    std::printf("[   NOTE   ] the failure box came %llu ms after the click\n", shown - clicked);
     EXPECT_GE(shown - clicked, 900u) << "the save did not wait for the file";
     EXPECT_LE(shown - clicked, 1500u);
     EXPECT_EQ(ReadTextFile(ConfigFileName), before);
