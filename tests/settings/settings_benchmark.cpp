@@ -27,52 +27,8 @@
 #include <ini.h>
 
 #include "settings/settings.h"
+#include "tests/settings/heap_count.h"
 #include "tests/settings/one_shot.h"
-
-// ---- Heap counting ----
-// The program is linked with malloc and free wrapped, so every block of the store (all of which
-// come from SafeMalloc) passes through these; while counting is on, the bytes in use and their
-// highest value are kept.
-
-extern "C" void* __real_malloc(size_t size);
-extern "C" void* __real_calloc(size_t count, size_t size);
-extern "C" void __real_free(void* block);
-
-namespace {
-
-bool HeapCounting = false;
-long long HeapInUse = 0;
-long long HeapPeak = 0;
-
-// Counts a block just allocated.
-void* Counted(void* block)
-{
-    if (HeapCounting && block != nullptr) {
-        HeapInUse += static_cast<long long>(malloc_usable_size(block));
-        HeapPeak = std::max(HeapPeak, HeapInUse);
-    }
-    return block;
-}
-
-}  // namespace
-
-extern "C" void* __wrap_malloc(size_t size)
-{
-    return Counted(__real_malloc(size));
-}
-
-extern "C" void* __wrap_calloc(size_t count, size_t size)
-{
-    return Counted(__real_calloc(count, size));
-}
-
-extern "C" void __wrap_free(void* block)
-{
-    if (HeapCounting && block != nullptr) {
-        HeapInUse -= static_cast<long long>(malloc_usable_size(block));
-    }
-    __real_free(block);
-}
 
 namespace {
 
@@ -231,13 +187,11 @@ void MeasureRun(benchmark::State& state, std::string label, Library library)
 long long MeasureHeapPeak(const std::string& path)
 {
     std::string out = ScratchPath("heap.cfg");
-    HeapInUse = 0;
-    HeapPeak = 0;
-    HeapCounting = true;
+    HeapCountStart();
     RunStore(path, out);
-    HeapCounting = false;
+    HeapCountStop();
     std::remove(out.c_str());
-    return HeapPeak;
+    return HeapPeak();
 }
 
 // The best time of a sync to disk of a file as large as the one saved from path, in microseconds.
