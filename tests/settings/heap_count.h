@@ -1,6 +1,6 @@
-// Counts the store's heap in the benchmark programs. A program that uses these is linked with
-// malloc, calloc and free wrapped (-Wl,--wrap=malloc -Wl,--wrap=calloc -Wl,--wrap=free), so every
-// block the store takes passes through heap_count.cpp.
+// Counts the store's heap in the benchmark programs. A program that links the heap_count target
+// gets malloc, calloc and free wrapped with it, so every block the store takes passes through
+// heap_count.cpp.
 #pragma once
 
 // Starts counting from zero bytes.

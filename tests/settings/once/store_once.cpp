@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: store_once FILE OUT [--heap]\n");
         return 2;
     }
-    bool countHeap = argc > 3 && std::strcmp(argv[3], "--heap") == 0;
+    const bool countHeap = argc > 3 && std::strcmp(argv[3], "--heap") == 0;
     if (countHeap) HeapCountStart();
     IniHandle handle = IniLoad(argv[1]);
     if (countHeap) {
