@@ -5,7 +5,7 @@
 #include "config/config.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/resource.h"
-#include "settings/save_fault.h"
+#include "settings/file_fault.h"
 
 namespace {
 
@@ -204,8 +204,8 @@ TEST_F(MainDialogTest, EachSaveFaultIsReportedWithItsReasonAndTheNextSaveWritesT
          },
          [&game] { CloseHandle(game); }},
         {"disk full", ERROR_DISK_FULL,
-         [] { ArmSaveFault(SaveFault{SaveStep::Flush, 0, ERROR_DISK_FULL}); },
-         [] { ClearSaveFaults(); }},
+         [] { ArmFileFault(FileFault{FileStep::Flush, 0, ERROR_DISK_FULL}); },
+         [] { ClearFileFaults(); }},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.name);
@@ -269,6 +269,32 @@ TEST_F(MainDialogTest, MusicSoundAndVideoOpensItsDialog)
         Click(Main, IDC_EXIT),
     });
     EXPECT_EQ(result, 0);
+}
+
+// A close of the main window while a dialog or a message box is open over it (End task, or a
+// close sent by another program) leaves the main dialog as it is: the open one is finished
+// first, and the changes made there afterwards reach the question on leaving and the file.
+TEST_F(MainDialogTest, AClosedMainWindowWaitsForTheDialogOpenOverIt)
+{
+    const auto closeTheMainWindow = [](HWND) {
+        HWND main = FindWindowA(nullptr, Main);
+        SendMessageA(main, WM_CLOSE, 0, 0);
+        SendMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    };
+    const auto stillOpen = [](HWND) { EXPECT_TRUE(IsWindowVisible(FindWindowA(nullptr, Main))); };
+    INT_PTR result = RunMain({
+        Click(Main, IDC_MUSIC_SOUND_VIDEO),
+        Check(SoundVideo, closeTheMainWindow),
+        Check(SoundVideo, stillOpen),
+        ChooseRow(SoundVideo, IDC_RESOLUTION, 7),
+        Click(SoundVideo, IDOK),
+        Check(Main, [](HWND) { EXPECT_EQ(Config.ScreenWidth, 1024); }),
+        Click(Main, IDC_EXIT),
+        Check(SaveCaption, closeTheMainWindow),
+        AnswerMessage(SaveCaption, SaveNowText, IDYES, IDI_QUESTION),
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(ReadTextFile(ConfigFileName).find("ScreenWidth = 1024\r\n"), std::string::npos);
 }
 
 TEST_F(MainDialogTest, InputDevicesOpensItsDialog)
