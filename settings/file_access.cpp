@@ -1,4 +1,7 @@
-// File access of the loader: open read-only, take the length, read in one go, close.
+// File access of the loader: open read-only, take the length, read in one go, close. A file is
+// read only while no other program writes it: on Windows it is opened denying writers, and a
+// writer that holds it is waited out for about a second, so that a load never takes in a file
+// that the game is half way through writing.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -9,10 +12,13 @@
 
 #include "settings/wide_path.h"
 #else
+#include <cerrno>
 #include <unistd.h>
 #endif
 
+#include "settings/file_fault.h"
 #include "settings/file_text.h"
+#include "settings/hold_wait.h"
 #include "settings/settings.h"
 
 namespace {
@@ -53,6 +59,26 @@ FileFacts DescribeFile(int descriptor)
 #endif
 }
 
+// The error of a path where nothing is.
+int NotThereError()
+{
+#ifdef _WIN32
+    return ERROR_FILE_NOT_FOUND;
+#else
+    return ENOENT;
+#endif
+}
+
+// The error of a folder where a file is wanted.
+int FolderError()
+{
+#ifdef _WIN32
+    return ERROR_ACCESS_DENIED;
+#else
+    return EISDIR;
+#endif
+}
+
 #ifdef _WIN32
 // The full wide path of an ANSI path (see wide_path.h), allocated with SafeMalloc; null when the
 // system cannot make one.
@@ -68,32 +94,99 @@ wchar_t* FullPathFor(const char* path)
 }
 #endif
 
-// Opens the file at path with the system's call: the wide one on Windows, so that a folder of
-// any name and length is reached.
-int OpenPath(const char* path, int flags)
-{
+// The system's error of the last open that failed.
+int OpenError = 0;
+
 #ifdef _WIN32
-    wchar_t* full = FullPathFor(path);
-    if (full == nullptr) {
+// Opens the full path for reading while denying writers (a rename over it stays possible), as a
+// descriptor; -1 with the system's error set when that fails.
+int OpenDenyingWriters(const wchar_t* full, int flags)
+{
+    HANDLE file = CreateFileW(full, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
         return -1;
     }
-    int descriptor = _wopen(full, flags);
-    SafeFree(full);
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), flags);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    }
     return descriptor;
+}
+#endif
+
+// The error of the open that just failed, never 0.
+int FailedOpenError()
+{
+#ifdef _WIN32
+    DWORD error = GetLastError();
+    return error != 0 ? static_cast<int>(error) : ERROR_OPEN_FAILED;
 #else
-    return open(path, flags);
+    return errno != 0 ? errno : EIO;
 #endif
 }
 
-// Opens path read-only, or gives -1; a folder counts as a file that cannot be opened.
+// True when another program holds the file for a moment (writing it), so that a later try may
+// pass.
+bool HoldMayPass(int error)
+{
+#ifdef _WIN32
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+#else
+    return error == EBUSY;
+#endif
+}
+
+// One try at opening the file at path with the system's call: the wide one on Windows, so that
+// a folder of any name and length is reached; 0 or the system's error.
+int TryOpenPath(const char* path, int flags, int* descriptor)
+{
+    if (int error = InjectedFault(FileStep::Read)) {
+        return error;
+    }
+#ifdef _WIN32
+    wchar_t* full = FullPathFor(path);
+    if (full == nullptr) {
+        return FailedOpenError();
+    }
+    *descriptor = OpenDenyingWriters(full, flags);
+    SafeFree(full);
+#else
+    *descriptor = open(path, flags | O_CLOEXEC);
+#endif
+    return *descriptor >= 0 ? 0 : FailedOpenError();
+}
+
+// Opens the file at path, waiting up to about a second while another program writes it; -1
+// when it cannot be opened, with the reason in OpenError.
+int OpenPath(const char* path, int flags)
+{
+    HoldWait wait{0};
+    for (;;) {
+        int descriptor = -1;
+        OpenError = TryOpenPath(path, flags, &descriptor);
+        if (OpenError == 0) {
+            return descriptor;
+        }
+        if (!WaitOutHold(&wait, HoldMayPass(OpenError))) {
+            return -1;
+        }
+    }
+}
+
+// Opens path read-only, or gives -1 (the reason in OpenError); a folder counts as a file that
+// cannot be opened.
 int OpenForReading(const char* path, int textMode)
 {
     if (path == nullptr || path[0] == '\0') {
+        OpenError = NotThereError();
         return -1;
     }
     int descriptor = OpenPath(path, ReadFlags(textMode));
     if (descriptor >= 0 && !DescribeFile(descriptor).regular) {
         close(descriptor);
+        OpenError = FolderError();
         return -1;
     }
     return descriptor;
@@ -171,21 +264,31 @@ void FileReadExact(int descriptor, void* buffer, ptrdiff_t count)
     }
 }
 
-bool ReadWholeFile(const char* path, char** block, ptrdiff_t* length)
+int ReadWholeFile(const char* path, char** block, ptrdiff_t* length)
 {
     int descriptor = OpenForReading(path, 0);
     if (descriptor < 0) {
-        return false;
+        return OpenError;
     }
     ptrdiff_t size = FileLength(descriptor);
     auto* bytes = static_cast<char*>(SafeMalloc(static_cast<size_t>(size) + 1));  // room for a zero
     bool read = ReadOnce(descriptor, bytes, size) == size;
+    int error = read ? 0 : FailedOpenError();
     close(descriptor);
     if (!read) {
         SafeFree(bytes);
-        return false;
+        return error;
     }
     *block = bytes;
     *length = size;
-    return true;
+    return 0;
+}
+
+bool MeansNoFile(int error)
+{
+#ifdef _WIN32
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+#else
+    return error == ENOENT || error == ENOTDIR;
+#endif
 }

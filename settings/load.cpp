@@ -2,6 +2,7 @@
 // into a new store named by its path, which keeps the text's bytes (its names and values lie
 // there) and remembers the file's bytes by their fingerprint.
 #include "settings/file_text.h"
+#include "settings/save_file.h"
 #include "settings/settings.h"
 #include "settings/store_internal.h"
 
@@ -54,7 +55,8 @@ IniHandle IniLoadIfReadable(const char* path)
 {
     char* block = nullptr;
     ptrdiff_t length = 0;
-    if (!ReadWholeFile(path, &block, &length)) {
+    SaveErrorCode = ReadWholeFile(path, &block, &length);
+    if (SaveErrorCode != 0) {
         return -1;
     }
     return LoadBytes(path, block, length);
@@ -65,10 +67,11 @@ int IniFileChanged(IniHandle handle, const char* path)
     StoreRecord* store = FindStore(handle);
     char* block = nullptr;
     ptrdiff_t length = 0;
-    if (store == nullptr || !ReadWholeFile(path, &block, &length)) {
-        return -1;
+    SaveErrorCode = ReadWholeFile(path, &block, &length);
+    if (SaveErrorCode != 0) {
+        return MeansNoFile(SaveErrorCode) ? IniFileMissing : IniFileUnreadable;
     }
-    const bool same = SameFingerprint(FingerprintOf(block, length), store->fileBytes);
+    const bool same = store != nullptr && SameFingerprint(FingerprintOf(block, length), store->fileBytes);
     SafeFree(block);
-    return same ? 0 : 1;
+    return same ? IniFileSame : IniFileOther;
 }

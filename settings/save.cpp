@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "settings/save_file.h"
+#include "settings/save_file_system.h"
 #include "settings/settings.h"
 #include "settings/store_internal.h"
 #include "settings/store_texts.h"
@@ -133,6 +134,32 @@ bool WriteStore(SaveFile* file, StoreRecord* store)
     return !out.failed;
 }
 
+// Writes the store to path; when checked, only over the file the store last read or wrote.
+int SaveStore(IniHandle h, const char* path, bool checked)
+{
+    SaveErrorCode = 0;
+    StoreRecord* store = FindStore(h);
+    if (store == nullptr || path == nullptr) {
+        SaveErrorCode = -1;
+        return SaveFailed;
+    }
+    SaveFile file;
+    if (!BeginSaveFile(&file, path)) {
+        return SaveFailed;
+    }
+    if (!WriteStore(&file, store)) {
+        AbandonSaveFile(&file);
+        return SaveFailed;
+    }
+    const int outcome = FinishSaveFile(&file, checked ? &store->fileBytes : nullptr);
+    if (outcome == SaveDone) {
+        store->fileBytes = file.written;  // the store now holds what the file holds
+    } else if (outcome == SaveFoundChanges) {
+        SaveErrorCode = FileInUseError();
+    }
+    return outcome;
+}
+
 }  // namespace
 
 int IniSaveError()
@@ -142,23 +169,11 @@ int IniSaveError()
 
 int IniSave(IniHandle h, const char* path)
 {
-    SaveErrorCode = 0;
-    StoreRecord* store = FindStore(h);
-    if (store == nullptr || path == nullptr) {
-        SaveErrorCode = -1;
-        return -1;
-    }
-    SaveFile file;
-    if (!BeginSaveFile(&file, path)) {
-        return -1;
-    }
-    if (!WriteStore(&file, store)) {
-        AbandonSaveFile(&file);
-        return -1;
-    }
-    if (!FinishSaveFile(&file)) {
-        return -1;
-    }
-    store->fileBytes = file.written;  // the store now holds what the file holds
-    return 0;
+    return SaveStore(h, path, false) == SaveDone ? 0 : -1;
+}
+
+int IniSaveIfUnchanged(IniHandle h, const char* path)
+{
+    const int outcome = SaveStore(h, path, true);
+    return outcome == SaveFoundChanges ? 1 : outcome == SaveDone ? 0 : -1;
 }

@@ -1,25 +1,23 @@
 // The file side of a save, in the order its steps run. The new text goes to a temporary file
-// that this save creates exclusively beside the target, so that no file of anybody else's is
-// ever truncated, followed or removed; once it is on the disk it takes the target's place in one
-// step. The system calls of each step are in save_file_windows.cpp and save_file_posix.cpp.
+// that this save creates exclusively beside the target, under a name of its own, so that no file
+// of anybody else's is ever truncated, followed or removed; once it is on the disk, it is renamed
+// over the target in one step, so that whenever the save is cut short the target is the whole
+// old file or the whole new one. The system calls of each step are in save_file_windows.cpp and
+// save_file_posix.cpp.
 #include "settings/save_file.h"
 
-#include <chrono>
-#include <thread>
-
+#include "settings/file_fault.h"
+#include "settings/hold_wait.h"
 #include "settings/save_file_system.h"
 #include "settings/settings.h"
 
-SaveFault IniSaveFaults[SaveFaultSlots] = {};
 int SaveErrorCode = 0;
 
 namespace {
 
-// How many temporary names a save tries before it gives up on a folder full of them.
-constexpr int TemporaryNameTries = 64;
-// How long a save waits between tries while another program holds the file, and how long in all.
-constexpr auto HoldWait = std::chrono::milliseconds(50);
-constexpr auto HoldLimit = std::chrono::milliseconds(1000);
+// How many temporary names a save tries before it gives up; each is a new 64-bit number, so
+// only a fault, never a folder full of files, makes a save reach this.
+constexpr int TemporaryNameTries = 1000;
 
 // Records the error of the step that failed first in this save; always false.
 bool Fail(int error)
@@ -43,12 +41,23 @@ void ClearSystemError()
     SetSystemError(0);
 }
 
-// Creates the temporary file under the first free name; false when none could be created.
+// A number for the next temporary name: the system's changing bits mixed with a count, so that
+// two names of one process differ and names of two processes are unlikely to meet.
+uint64_t NextTemporaryNumber()
+{
+    static uint64_t count = 0;
+    uint64_t mixed = TemporaryNameNoise() + 0x9e3779b97f4a7c15ull * ++count;
+    mixed = (mixed ^ (mixed >> 30)) * 0xbf58476d1ce4e5b9ull;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebull;
+    return mixed ^ (mixed >> 31);
+}
+
+// Creates the temporary file under a name no file has; false when none could be created.
 bool CreateTemporary(SaveFile* save)
 {
     int error = 0;
     for (int attempt = 0; attempt < TemporaryNameTries; ++attempt) {
-        error = CreateTemporaryFile(save, attempt);
+        error = CreateTemporaryFile(save, NextTemporaryNumber());
         if (error == 0) {
             return true;
         }
@@ -63,7 +72,7 @@ bool CreateTemporary(SaveFile* save)
 bool FlushStream(FILE* stream)
 {
     ClearSystemError();
-    if (int error = InjectedFault(SaveStep::Flush)) {
+    if (int error = InjectedFault(FileStep::Flush)) {
         return Fail(error);
     }
     return (std::fflush(stream) == 0 && std::ferror(stream) == 0) || Fail(SystemError());
@@ -83,24 +92,54 @@ bool CloseStream(FILE* stream)
     if (std::fclose(stream) != 0) {
         return Fail(SystemError());
     }
-    return Succeeded(InjectedFault(SaveStep::Close));
+    return Succeeded(InjectedFault(FileStep::Close));
 }
 
-// Puts the temporary file in the target's place; while another program holds either file for a
-// moment, tries again after a short wait, for up to about a second in all.
-bool PutTemporaryInPlace(SaveFile* save)
+// True when the fingerprint was never taken (all zero).
+bool NoFingerprint(const FileFingerprint& fingerprint)
 {
-    const auto start = std::chrono::steady_clock::now();
+    return SameFingerprint(fingerprint, FileFingerprint{});
+}
+
+// Reads the target again: 0 and *changed when another program wrote it since the save's store
+// read or wrote it (no file there is no change), or the error of the read.
+int LookForChanges(const SaveFile* save, const FileFingerprint& expected, bool* changed)
+{
+    FileFingerprint now{};
+    bool present = false;
+    int error = ReadTarget(save, &now, &present);
+    *changed = error == 0 && present && (NoFingerprint(expected) || !SameFingerprint(now, expected));
+    return error;
+}
+
+// Puts the temporary file in the target's place, after a look for another program's changes
+// when `expected` is given; while another program holds a file for a moment, tries again after a
+// short pause, for up to about a second.
+int PutTemporaryInPlace(SaveFile* save, const FileFingerprint* expected)
+{
+    HoldWait wait{0};
     for (;;) {
         ClearSystemError();
-        int error = PutInPlace(save);
+        bool changed = false;
+        int error = expected != nullptr ? LookForChanges(save, *expected, &changed) : 0;
+        if (changed) {
+            return SaveFoundChanges;
+        }
         if (error == 0) {
-            return true;
+            // A file that appears after the look is another program's: it is never replaced.
+            error = PutInPlace(save, expected == nullptr || save->targetExists);
+            if (error != 0 && expected != nullptr && NameWasTaken(error)) {
+                return SaveFoundChanges;
+            }
         }
-        if (!RefusalMayPass(save, error) || std::chrono::steady_clock::now() - start + HoldWait > HoldLimit) {
-            return Fail(error);
+        if (error == 0) {
+            SyncTargetFolder(save);
+            return SaveDone;
         }
-        std::this_thread::sleep_for(HoldWait);
+        if (!WaitOutHold(&wait, RefusalMayPass(save, error))) {
+            Fail(error);
+            return SaveFailed;
+        }
     }
 }
 
@@ -113,63 +152,18 @@ void EndSave(SaveFile* save)
 
 }  // namespace
 
-int InjectedFault(SaveStep step)
-{
-    for (SaveFault& fault : IniSaveFaults) {
-        if (fault.step != step) {
-            continue;
-        }
-        if (fault.passes > 0) {
-            --fault.passes;
-            return 0;
-        }
-        int error = fault.error != 0 ? fault.error : GenericWriteFault();
-        if (--fault.times <= 0) {
-            fault = SaveFault{SaveStep::None, 0, 0, 0};
-        }
-        SetSystemError(error);
-        return error;
-    }
-    return 0;
-}
-
-void ArmSaveFault(SaveFault fault)
-{
-    for (SaveFault& slot : IniSaveFaults) {
-        if (slot.step == SaveStep::None) {
-            slot = fault;
-            return;
-        }
-    }
-}
-
-void ClearSaveFaults()
-{
-    for (SaveFault& slot : IniSaveFaults) {
-        slot = SaveFault{SaveStep::None, 0, 0, 0};
-    }
-}
-
-bool SaveFaultsSpent()
-{
-    for (const SaveFault& slot : IniSaveFaults) {
-        if (slot.step != SaveStep::None) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool BeginSaveFile(SaveFile* save, const char* target)
 {
     save->stream = nullptr;
     save->site = nullptr;
     save->targetExists = false;
-    save->targetLost = false;
     save->written = EmptyFingerprint();
     ClearSystemError();
-    if (Succeeded(OpenSaveSite(save, target)) && CreateTemporary(save)) {
-        return true;
+    if (Succeeded(OpenSaveSite(save, target))) {
+        SweepStaleTemporaries(save);
+        if (CreateTemporary(save)) {
+            return true;
+        }
     }
     EndSave(save);
     return false;
@@ -178,7 +172,7 @@ bool BeginSaveFile(SaveFile* save, const char* target)
 bool WriteSaveBytes(SaveFile* save, const char* bytes, size_t count)
 {
     ClearSystemError();
-    if (int error = InjectedFault(SaveStep::Write)) {
+    if (int error = InjectedFault(FileStep::Write)) {
         return Fail(error);
     }
     if (std::fwrite(bytes, 1, count, save->stream) != count) {
@@ -188,17 +182,17 @@ bool WriteSaveBytes(SaveFile* save, const char* bytes, size_t count)
     return true;
 }
 
-bool FinishSaveFile(SaveFile* save)
+int FinishSaveFile(SaveFile* save, const FileFingerprint* expected)
 {
-    bool done = FlushStream(save->stream) && SyncStream(save->stream);
-    done = CloseStream(save->stream) && done;
+    bool written = FlushStream(save->stream) && SyncStream(save->stream);
+    written = CloseStream(save->stream) && written;
     save->stream = nullptr;
-    done = done && PutTemporaryInPlace(save);
-    if (!done && !save->targetLost) {
+    const int outcome = written ? PutTemporaryInPlace(save, expected) : SaveFailed;
+    if (outcome != SaveDone) {
         RemoveTemporaryFile(save);
     }
     EndSave(save);
-    return done;
+    return outcome;
 }
 
 void AbandonSaveFile(SaveFile* save)

@@ -1,7 +1,7 @@
 // The file side of a save: a temporary file beside the target that only this save created, and
-// the step that puts it in the target's place keeping what the player's file had. A link at the
-// target is followed, so the file it names is the one replaced and the link stays. Each failure
-// records the system's error code for IniSaveError.
+// the one rename that puts it in the target's place, keeping what the player's file had. A link
+// at the target is followed, so the file it names is the one replaced and the link stays. Each
+// failure records the system's error code for IniSaveError.
 #pragma once
 
 #include <cstddef>
@@ -18,13 +18,19 @@ struct SaveFile {
     FILE* stream;       // the temporary file, open for writing in binary mode
     SaveSite* site;     // allocated by BeginSaveFile, released when the save ends
     bool targetExists;  // a file was at the target when the save began
-    bool targetLost;    // the old file was taken away and the new one could not take its place
     FileFingerprint written;  // of the bytes written so far, as they land in the file
 };
 
-// Checks the target (no folder, not read-only), follows a link there, and creates the temporary
-// file beside the real file under a name no file had; false, with nothing created, when a step
-// fails.
+// What FinishSaveFile did.
+inline constexpr int SaveDone = 0;          // the new file is in the target's place
+inline constexpr int SaveFailed = -1;       // a step failed: the target is as it was
+inline constexpr int SaveFoundChanges = 1;  // another program wrote the target meanwhile: it is
+                                            // as that program left it
+
+// Checks the target (no folder, not read-only), follows a link there, removes the temporary
+// files that earlier, killed saves left beside the real file (only names of the save's own
+// pattern, and only files no process holds open), and creates this save's temporary file under
+// a name of its own; false, with nothing created, when a step fails.
 bool BeginSaveFile(SaveFile* save, const char* target);
 // Bytes of the largest write of a save: the text is written in a few writes this large (a small
 // store's in one write).
@@ -32,11 +38,13 @@ inline constexpr size_t SaveWriteBytes = 256 * 1024;
 
 // Writes count bytes, exactly as they are to land in the file; false when the write failed.
 bool WriteSaveBytes(SaveFile* save, const char* bytes, size_t count);
-// Flushes, syncs and closes the temporary file, then puts it in the target's place, waiting up
-// to about a second while another program holds either file; false when a step failed, and then
-// the temporary file is gone and the target as it was (unless the old file was already taken
-// away: then the temporary file, the only copy left, is kept).
-bool FinishSaveFile(SaveFile* save);
+// Flushes, syncs and closes the temporary file, then renames it over the target in one step,
+// waiting up to about a second while another program holds either file. With `expected`, the
+// target is first read again (denying writers): when it holds other bytes than those (any file,
+// when `expected` is no fingerprint at all), nothing is replaced and the result is
+// SaveFoundChanges; no file there is always fine, and a file that appears meanwhile is never
+// replaced. Unless the result is SaveDone, the temporary file is gone and the target as it was.
+int FinishSaveFile(SaveFile* save, const FileFingerprint* expected);
 // Closes and removes the temporary file of a save that is given up.
 void AbandonSaveFile(SaveFile* save);
 

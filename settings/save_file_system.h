@@ -4,27 +4,41 @@
 // error code otherwise; each asks the test seam (InjectedFault) before its system call.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
-#include "settings/save_fault.h"
+#include "settings/file_text.h"
 #include "settings/save_file.h"
 
 // Looks at the target: refuses an empty path, a folder and a read-only file; follows a link to
 // the file it names; records what the new file must take over. Allocates save->site and sets
 // save->targetExists.
 int OpenSaveSite(SaveFile* save, const char* target);
-// Creates the temporary file of the given try (0, 1, ...) beside the real target, only when no
-// file of that name exists, and opens save->stream on it in binary mode; nothing is left when it
-// fails.
-int CreateTemporaryFile(SaveFile* save, int attempt);
-// True when a creation failed only because a file of that name is there.
+// Removes the temporary files that earlier saves left beside the real target when they were
+// killed: names of the save's own pattern only, regular files only, and only those that no
+// process holds open. Nothing else is ever removed; a file that cannot be removed stays.
+void SweepStaleTemporaries(SaveFile* save);
+// Creates this save's temporary file beside the real target, named by the number in the save's
+// own pattern, only when no file of that name exists, and opens save->stream on it in binary
+// mode, held so that no other save sweeps it away; nothing is left when it fails.
+int CreateTemporaryFile(SaveFile* save, uint64_t number);
+// True when a creation or a rename failed only because a file of that name is there.
 bool NameWasTaken(int error);
+// Bits that differ from one save to the next and from one process to another, for names.
+uint64_t TemporaryNameNoise();
 // Puts the written bytes of the open stream on the disk.
 int SyncToDisk(FILE* stream);
-// One try at putting the closed temporary file in the target's place.
-int PutInPlace(SaveFile* save);
+// Reads the real target whole, denying writers while it does: its fingerprint, or *present
+// false when no file is there. A read-only file or a folder there is refused.
+int ReadTarget(const SaveFile* save, FileFingerprint* fingerprint, bool* present);
+// Renames the closed temporary file over the target in one step; without replace, only when no
+// file is at the target (a file there gives an error for which NameWasTaken is true).
+int PutInPlace(SaveFile* save, bool replace);
+// Asks the system to put the rename on the disk where it must be asked (the folder's entry).
+void SyncTargetFolder(SaveFile* save);
 // True when the refusal comes from another program holding a file open for a moment (a sharing
-// or lock violation, a file being deleted), so that a later try may pass.
+// or lock violation, a file being deleted or open while it is renamed over), so that a later try
+// may pass.
 bool RefusalMayPass(const SaveFile* save, int error);
 // Removes the temporary file this save created.
 void RemoveTemporaryFile(SaveFile* save);
@@ -33,10 +47,8 @@ void CloseSaveSite(SaveFile* save);
 
 // The error a step that failed without a cause of its own reports (a write fault).
 int GenericWriteFault();
+// The error of a file that other programs kept changing or holding: "in use".
+int FileInUseError();
 // The error code of the system call that just failed, and setting it as a failing call would.
 int SystemError();
 void SetSystemError(int error);
-
-// 0, or the error of a fault the tests armed for this run of the step (then also set as the
-// system's error). Shared by both systems; lives in save_file.cpp.
-int InjectedFault(SaveStep step);

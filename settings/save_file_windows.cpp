@@ -1,10 +1,10 @@
 // The system calls of a save on Windows, all through the wide calls with full paths (in the
-// \\?\ form when long), so that a game folder of any name and length can be saved in. A link at the
-// target is followed to the file it names (GetFinalPathNameByHandleW), and that file is the one
-// replaced. ReplaceFileW keeps the old file's security and creation time; the hidden, system,
-// archive and not-indexed attributes go on the new file first, since not every system's replace
-// carries them. Before the replace a probe asks whether another program holds the target, as
-// Windows refuses to replace such a file.
+// \\?\ form when long), so that a game folder of any name and length can be saved in. A link at
+// the target is followed to the file it names (GetFinalPathNameByHandleW), and that file is the
+// one replaced. The new file takes the old one's place with one rename (MoveFileExW), which
+// NTFS makes in one step; the hidden, system, archive and not-indexed attributes go on the new
+// file first, since a rename carries only the new file's own. The temporary file stays open
+// under a handle that shares it with everyone but a sweep of another save, until it is renamed.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 
 #include <cwchar>
 
+#include "settings/file_fault.h"
 #include "settings/save_file_system.h"
 #include "settings/settings.h"
 #include "settings/wide_path.h"
@@ -20,6 +21,7 @@
 struct SaveSite {
     wchar_t* target;     // full path of the file to replace
     wchar_t* temporary;  // full path of the temporary file, or null before one is created
+    HANDLE hold;         // the temporary file held open until the save ends, or invalid
     DWORD keeps;         // the old file's attributes that the new file takes over
 };
 
@@ -29,6 +31,13 @@ namespace {
 constexpr DWORD KeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Reading a file while no other program may write it; a rename over it stays possible.
+constexpr DWORD ShareWithReadersOnly = FILE_SHARE_READ | FILE_SHARE_DELETE;
+
+// The temporary name of a save: the target's name, this text, 16 hexadecimal digits, ".tmp".
+constexpr wchar_t TemporaryInfix[] = L".setup-";
+constexpr wchar_t TemporarySuffix[] = L".tmp";
+constexpr size_t TemporaryDigits = 16;
 
 // The error of the call that just failed, never 0.
 int FailedCallError()
@@ -43,17 +52,11 @@ bool MeansNothingThere(int error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// True when nothing at all is at the path any more.
-bool NothingAt(const wchar_t* path)
-{
-    return GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
-}
-
 // The path of the file the open handle reaches, every link followed; null (with the system's
 // error set) when the system cannot tell.
 wchar_t* FinalPathOf(HANDLE file)
 {
-    if (InjectedFault(SaveStep::Resolve) != 0) {
+    if (InjectedFault(FileStep::Resolve) != 0) {
         return nullptr;
     }
     DWORD size = GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -69,13 +72,29 @@ wchar_t* FinalPathOf(HANDLE file)
     return path;
 }
 
+// The full path of the text followed by the suffix, in the \\?\ form when that makes it long;
+// null with the system's error set when the system cannot make one.
+wchar_t* FullPathWithSuffix(const wchar_t* text, const wchar_t* suffix)
+{
+    wchar_t* name = WidePathWithSuffix(text, suffix);
+    wchar_t* full = FullWidePath(name);
+    SafeFree(name);
+    return full;
+}
+
+// Refuses what a save must not replace: a folder and a read-only file.
+int RefuseUnwritable(DWORD attributes)
+{
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0 ? ERROR_ACCESS_DENIED : 0;
+}
+
 // Looks at the file the full path reaches (a link followed): refuses a folder and a read-only
 // file, keeps its attributes and replaces site->target by the real file's path. Nothing there
 // (also a link to nowhere, which a new file then replaces) is no error.
 int ExamineTarget(SaveFile* save)
 {
     SaveSite* site = save->site;
-    if (int error = InjectedFault(SaveStep::Examine)) {
+    if (int error = InjectedFault(FileStep::Examine)) {
         return error;
     }
     // Asking for the attributes only is not refused by another program's sharing mode.
@@ -86,10 +105,8 @@ int ExamineTarget(SaveFile* save)
         return MeansNothingThere(error) ? 0 : error;
     }
     BY_HANDLE_FILE_INFORMATION information;
-    int error = GetFileInformationByHandle(file, &information) ? 0 : FailedCallError();
-    if (error == 0 && (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-        error = ERROR_ACCESS_DENIED;
-    }
+    int error = GetFileInformationByHandle(file, &information) ? RefuseUnwritable(information.dwFileAttributes)
+                                                               : FailedCallError();
     if (error == 0) {
         site->keeps = information.dwFileAttributes & KeptAttributes;
         save->targetExists = true;
@@ -119,19 +136,43 @@ FILE* StreamOn(HANDLE file)
     return stream;
 }
 
-// Moves the temporary file to the target, where no file is.
-int MoveToTarget(const SaveSite* site)
+// The length of the folder part of the full path (up to its last backslash).
+size_t FolderLength(const wchar_t* path)
 {
-    if (int error = InjectedFault(SaveStep::Move)) {
-        return error;
+    const wchar_t* slash = std::wcsrchr(path, L'\\');
+    return slash == nullptr ? 0 : static_cast<size_t>(slash - path);
+}
+
+// True when name is a temporary name of a save of the file called target.
+bool IsTemporaryNameOf(const wchar_t* name, const wchar_t* target)
+{
+    const size_t targetLength = std::wcslen(target);
+    const size_t infixLength = std::wcslen(TemporaryInfix);
+    const size_t suffixLength = std::wcslen(TemporarySuffix);
+    if (std::wcslen(name) != targetLength + infixLength + TemporaryDigits + suffixLength ||
+        std::wcsncmp(name, target, targetLength) != 0 ||
+        std::wcsncmp(name + targetLength, TemporaryInfix, infixLength) != 0 ||
+        std::wcscmp(name + targetLength + infixLength + TemporaryDigits, TemporarySuffix) != 0) {
+        return false;
     }
-    return MoveFileExW(site->temporary, site->target, MOVEFILE_WRITE_THROUGH) ? 0 : FailedCallError();
+    return std::wcsspn(name + targetLength + infixLength, L"0123456789abcdef") >= TemporaryDigits;
+}
+
+// Removes the file when no process has it open: the system grants a handle that shares nothing
+// only then, and the file goes when that handle is closed.
+void RemoveIfUnheld(const wchar_t* path)
+{
+    HANDLE file = CreateFileW(path, DELETE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+    }
 }
 
 // Asks whether the target can be taken away now: no program holds it open without sharing it.
 int ProbeTarget(const SaveSite* site)
 {
-    if (int error = InjectedFault(SaveStep::Probe)) {
+    if (int error = InjectedFault(FileStep::Probe)) {
         return error;
     }
     HANDLE probe = CreateFileW(site->target, DELETE, ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -142,19 +183,33 @@ int ProbeTarget(const SaveSite* site)
     return 0;
 }
 
-// The system's replace, which keeps the old file's security and creation time.
-int ReplaceTarget(const SaveSite* site)
+// Gives the temporary file the old file's attributes, so that it appears with them.
+int KeepAttributes(const SaveSite* site)
 {
-    if (int error = InjectedFault(SaveStep::Replace)) {
-        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-            DeleteFileW(site->target);  // as the system's replace leaves it when it fails so
-            SetLastError(static_cast<DWORD>(error));
-        }
+    if (site->keeps == 0) {
+        return 0;
+    }
+    if (int error = InjectedFault(FileStep::Keep)) {
         return error;
     }
-    return ReplaceFileW(site->target, site->temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-               ? 0
-               : FailedCallError();
+    return SetFileAttributesW(site->temporary, site->keeps) ? 0 : FailedCallError();
+}
+
+// The fingerprint of the open file's bytes, read to its end.
+int FingerprintOf(HANDLE file, FileFingerprint* fingerprint)
+{
+    *fingerprint = EmptyFingerprint();
+    char buffer[64 * 1024];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof(buffer), &got, nullptr)) {
+            return FailedCallError();
+        }
+        if (got == 0) {
+            return 0;
+        }
+        AddToFingerprint(fingerprint, buffer, got);
+    }
 }
 
 // True when the file cannot even be looked at because it is being deleted (the system answers
@@ -165,12 +220,20 @@ bool IsBeingDeleted(const wchar_t* path)
            GetLastError() == ERROR_ACCESS_DENIED;
 }
 
+// True when a writable file is at the path: a rename over it that was refused with "access
+// denied" was refused because another program has it open.
+bool IsWritableFile(const wchar_t* path)
+{
+    DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && RefuseUnwritable(attributes) == 0;
+}
+
 }  // namespace
 
 int OpenSaveSite(SaveFile* save, const char* target)
 {
     save->site = static_cast<SaveSite*>(SafeMalloc(sizeof(SaveSite)));
-    *save->site = SaveSite{nullptr, nullptr, 0};
+    *save->site = SaveSite{nullptr, nullptr, INVALID_HANDLE_VALUE, 0};
     if (target[0] == '\0') {
         return ERROR_INVALID_NAME;
     }
@@ -186,23 +249,65 @@ int OpenSaveSite(SaveFile* save, const char* target)
     return ExamineTarget(save);
 }
 
-int CreateTemporaryFile(SaveFile* save, int attempt)
+void SweepStaleTemporaries(SaveFile* save)
+{
+    const wchar_t* target = save->site->target;
+    const size_t folderLength = FolderLength(target);
+    if (folderLength == 0 || InjectedFault(FileStep::Sweep) != 0) {
+        return;
+    }
+    wchar_t* pattern = FullPathWithSuffix(target, L".setup-*.tmp");
+    if (pattern == nullptr) {
+        return;
+    }
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern, &found);
+    SafeFree(pattern);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    const size_t size = folderLength + 2 + MAX_PATH;
+    auto* name = static_cast<wchar_t*>(SafeMalloc(size * sizeof(wchar_t)));
+    do {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+            IsTemporaryNameOf(found.cFileName, target + folderLength + 1)) {
+            std::swprintf(name, size, L"%.*ls\\%ls", static_cast<int>(folderLength), target, found.cFileName);
+            if (wchar_t* path = FullWidePath(name)) {
+                RemoveIfUnheld(path);
+                SafeFree(path);
+            }
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    SafeFree(name);
+}
+
+int CreateTemporaryFile(SaveFile* save, uint64_t number)
 {
     SaveSite* site = save->site;
-    wchar_t suffix[16];
-    std::swprintf(suffix, sizeof(suffix) / sizeof(suffix[0]), L".%d.tmp", attempt + 1);
-    wchar_t* name = WidePathWithSuffix(site->target, suffix);
-    site->temporary = FullWidePath(name);  // the \\?\ form when the suffix makes it long
-    SafeFree(name);
+    wchar_t suffix[40];
+    std::swprintf(suffix, sizeof(suffix) / sizeof(suffix[0]), L"%ls%016llx%ls", TemporaryInfix,
+                  static_cast<unsigned long long>(number), TemporarySuffix);
+    site->temporary = FullPathWithSuffix(site->target, suffix);
     if (site->temporary == nullptr) {
         return FailedCallError();
     }
-    int error = InjectedFault(SaveStep::Create);
+    int error = InjectedFault(FileStep::Create);
     HANDLE file = INVALID_HANDLE_VALUE;
     if (error == 0) {
-        file = CreateFileW(site->temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        file = CreateFileW(site->temporary, GENERIC_WRITE, ShareWithReadersOnly, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         error = file == INVALID_HANDLE_VALUE ? FailedCallError() : 0;
+    }
+    // The second handle keeps the file from a sweep once the stream is closed; it shares
+    // everything else, the rename included.
+    if (error == 0) {
+        site->hold = CreateFileW(site->temporary, FILE_READ_DATA, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+        error = site->hold == INVALID_HANDLE_VALUE ? FailedCallError() : 0;
+        if (error != 0) {
+            CloseHandle(file);
+            DeleteFileW(site->temporary);
+        }
     }
     if (error == 0) {
         save->stream = StreamOn(file);
@@ -212,6 +317,10 @@ int CreateTemporaryFile(SaveFile* save, int attempt)
         }
     }
     if (error != 0) {
+        if (site->hold != INVALID_HANDLE_VALUE) {
+            CloseHandle(site->hold);
+            site->hold = INVALID_HANDLE_VALUE;
+        }
         SafeFree(site->temporary);
         site->temporary = nullptr;
     }
@@ -223,46 +332,66 @@ bool NameWasTaken(int error)
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
+uint64_t TemporaryNameNoise()
+{
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    return static_cast<uint64_t>(counter.QuadPart) ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 40) ^
+           GetTickCount64();
+}
+
 int SyncToDisk(FILE* stream)
 {
-    if (int error = InjectedFault(SaveStep::Sync)) {
+    if (int error = InjectedFault(FileStep::Sync)) {
         return error;
     }
     return _commit(_fileno(stream)) == 0 ? 0 : FailedCallError();
 }
 
-int PutInPlace(SaveFile* save)
+int ReadTarget(const SaveFile* save, FileFingerprint* fingerprint, bool* present)
+{
+    if (int error = InjectedFault(FileStep::Check)) {
+        return error;
+    }
+    *present = false;
+    HANDLE file = CreateFileW(save->site->target, GENERIC_READ, ShareWithReadersOnly, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        int error = FailedCallError();
+        return MeansNothingThere(error) ? 0 : error;
+    }
+    *present = true;
+    BY_HANDLE_FILE_INFORMATION information;
+    int error = GetFileInformationByHandle(file, &information) ? RefuseUnwritable(information.dwFileAttributes)
+                                                               : FailedCallError();
+    if (error == 0) {
+        error = FingerprintOf(file, fingerprint);
+    }
+    CloseHandle(file);
+    return error;
+}
+
+int PutInPlace(SaveFile* save, bool replace)
 {
     const SaveSite* site = save->site;
-    if (!save->targetExists) {
-        return MoveToTarget(site);
-    }
-    // A replace that took the old file away but could not move the new one in (now or on an
-    // earlier try): the new file is the only copy left, and goes where the old one was.
-    if (NothingAt(site->target)) {
-        int error = MoveToTarget(site);
-        save->targetLost = error != 0;
+    if (int error = KeepAttributes(site)) {
         return error;
     }
-    // The attributes go on before the replace, so the file appears with them whatever the
-    // system's replace keeps.
-    if (site->keeps != 0) {
-        if (int error = InjectedFault(SaveStep::Keep)) {
-            return error;
-        }
-        if (!SetFileAttributesW(site->temporary, site->keeps)) {
-            return FailedCallError();
+    if (save->targetExists) {
+        if (int error = ProbeTarget(site)) {
+            return MeansNothingThere(error) ? 0 : error;
         }
     }
-    if (int error = ProbeTarget(site)) {
+    if (int error = InjectedFault(FileStep::Replace)) {
         return error;
     }
-    int error = ReplaceTarget(site);
-    if (error != 0 && NothingAt(site->target)) {
-        error = MoveToTarget(site);
-        save->targetLost = error != 0;
-    }
-    return error;
+    DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    return MoveFileExW(site->temporary, site->target, flags) ? 0 : FailedCallError();
+}
+
+void SyncTargetFolder(SaveFile*)
+{
+    // MOVEFILE_WRITE_THROUGH has put the rename on the disk.
 }
 
 bool RefusalMayPass(const SaveFile* save, int error)
@@ -273,7 +402,9 @@ bool RefusalMayPass(const SaveFile* save, int error)
     case ERROR_USER_MAPPED_FILE:
         return true;
     case ERROR_ACCESS_DENIED:
-        return IsBeingDeleted(save->site->target) || IsBeingDeleted(save->site->temporary);
+        // A rename over a file that another program has open is refused so, as is one over a
+        // file being deleted; a read-only file or a folder at the target is no passing hold.
+        return IsWritableFile(save->site->target) || IsBeingDeleted(save->site->target);
     default:
         return false;
     }
@@ -288,12 +419,14 @@ void RemoveTemporaryFile(SaveFile* save)
 
 void CloseSaveSite(SaveFile* save)
 {
-    if (save->site == nullptr) {
+    SaveSite* site = save->site;
+    if (site == nullptr) {
         return;
     }
-    if (save->site->target != nullptr) SafeFree(save->site->target);
-    if (save->site->temporary != nullptr) SafeFree(save->site->temporary);
-    SafeFree(save->site);
+    if (site->hold != INVALID_HANDLE_VALUE) CloseHandle(site->hold);
+    if (site->target != nullptr) SafeFree(site->target);
+    if (site->temporary != nullptr) SafeFree(site->temporary);
+    SafeFree(site);
 }
 
 const char* SaveLineEnd()
@@ -304,6 +437,11 @@ const char* SaveLineEnd()
 int GenericWriteFault()
 {
     return ERROR_WRITE_FAULT;
+}
+
+int FileInUseError()
+{
+    return ERROR_SHARING_VIOLATION;
 }
 
 int SystemError()

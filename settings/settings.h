@@ -75,12 +75,17 @@ void        SafeFree(void* block);
 // in the narrow code page (the ANSI code page on Windows, where characters it cannot hold become
 // '?'; UTF-8 elsewhere). Does not return when the file cannot be opened or read.
 IniHandle   IniLoad(const char* path);
-// IniLoad that never ends the run: -1 when the file cannot be opened or read, or no slot is free.
+// IniLoad that never ends the run: -1 when the file cannot be opened or read (IniSaveError tells
+// why), or no slot is free.
 IniHandle   IniLoadIfReadable(const char* path);
+// What IniFileChanged found at the path.
+inline constexpr int IniFileSame = 0;         // the bytes the store last read or wrote
+inline constexpr int IniFileOther = 1;        // other bytes
+inline constexpr int IniFileMissing = 2;      // no file
+inline constexpr int IniFileUnreadable = -1;  // a file that cannot be read (IniSaveError tells why)
 // Whether another program has written the file since the store last read it (IniLoad) or wrote
-// it (IniSave): 0 when it holds the same bytes, 1 when it holds others, -1 when it cannot be
-// read (gone, held, a folder) or the handle names no store. A store that was never loaded or
-// saved counts every readable file as changed.
+// it (IniSave). A store that was never loaded or saved, and a handle that names no store, count
+// every readable file as other bytes.
 int         IniFileChanged(IniHandle handle, const char* path);
 // Parses length bytes of text into the store: 0 clean, -1 when a line was reported,
 // 1 for a null text or negative length.
@@ -119,13 +124,25 @@ void IniWriteBool(IniHandle h, const char* section, const char* entry, int32_t v
 void IniWriteFloat(IniHandle h, const char* section, const char* entry, double value);
 // Writes the whole store to path: 0 when the new file is in place, -1 otherwise, and then the
 // file at path is exactly as it was and nothing else is left behind. The text goes to a
-// temporary file that the save creates beside the target under a name no file had, is flushed
-// and synced to the disk, and then takes the target's place in one step, keeping the old file's
-// attributes (Windows) or permission bits. A read-only file, a folder at the path, an empty path,
+// temporary file that the save creates beside the target under a name of its own
+// (NAME.setup-<16 hexadecimal digits>.tmp), is flushed and synced to the disk, and then is
+// renamed over the target in one step, keeping the old file's attributes (Windows) or permission
+// bits; killed at any moment, the save leaves the whole old file or the whole new one. Each save
+// first removes the temporary files of that pattern that killed saves left beside the file and
+// no process holds open. A read-only file, a folder at the path, an empty path,
 // a bad handle and a null path all give -1 with nothing touched. The section with the empty name
 // goes first, without a header; the others follow in the store's order, one empty line between
 // sections.
 int  IniSave(IniHandle h, const char* path);
-// Why the last IniSave failed: the system's error code of the step that failed (GetLastError's
-// on Windows, errno's elsewhere), -1 for a bad handle or a null path, 0 after a save that worked.
+// IniSave for a file that other programs may write meanwhile: the store's text replaces the file
+// only when the file still holds the bytes the store last read or wrote (IniLoad, IniSave), or no
+// file is there; it is looked at again just before the rename, denying writers. Gives 0 when
+// saved, -1 when a step failed, and 1, with nothing written, when another program has written
+// the file (then also for any file, when the store never read or wrote one): the caller takes
+// the file in again and tries anew.
+int  IniSaveIfUnchanged(IniHandle h, const char* path);
+// Why the last IniSave, IniSaveIfUnchanged, IniFileChanged or IniLoadIfReadable failed: the
+// system's error code of the step that failed (GetLastError's on Windows, errno's elsewhere),
+// "in use" (a sharing violation; EBUSY elsewhere) after IniSaveIfUnchanged found another
+// program's changes, -1 for a bad handle or a null path, 0 after a call that worked.
 int  IniSaveError();

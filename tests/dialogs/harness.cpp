@@ -10,7 +10,7 @@
 #include "config/config.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/midi_devices.h"
-#include "settings/save_fault.h"
+#include "settings/file_fault.h"
 
 // ---- Steps ----
 
@@ -387,13 +387,14 @@ void DialogTest::SetUp()
     Config = ConfigState{};
     SetDefaultBindings();
     Config.AppInstance = GetModuleHandleA(nullptr);
+    ConfigOnDisk = Config;
     SelectedFunction = 0;
     SelectingSecondary = 0;
     MouseTargetKind = MouseTargetButton;
     MouseTargetIndex = 0;
     MouseTargetClicked = 0;
     MidiDeviceOverride = nullptr;
-    ClearSaveFaults();
+    ClearFileFaults();
 }
 
 void DialogTest::TearDown()
@@ -401,7 +402,7 @@ void DialogTest::TearDown()
     if (Config.ConfigHandle >= 0) IniFree(Config.ConfigHandle);
     Config = ConfigState{};
     MidiDeviceOverride = nullptr;
-    ClearSaveFaults();
+    ClearFileFaults();
     SetCurrentDirectoryA(previous.c_str());
     RemoveTree(L"\\\\?\\" + std::filesystem::absolute(folder).wstring());
 }

@@ -169,7 +169,8 @@ TEST_F(LoadTest, ByteOrderMarksAreReadAsTheTextTheyMark)
 }
 
 // The store knows the bytes it last read or wrote: a file another program rewrote with other
-// bytes has changed, one rewritten with the same bytes has not, one that is gone cannot tell.
+// bytes has changed, one rewritten with the same bytes has not; one that is gone is told apart
+// from one that cannot be read.
 TEST_F(LoadTest, AStoreTellsWhetherItsFileWasChanged)
 {
     std::string path = ScratchPath("zorbax.cfg");
@@ -190,10 +191,15 @@ TEST_F(LoadTest, AStoreTellsWhetherItsFileWasChanged)
     EXPECT_STREQ(IniRawValue(reloaded, "Screen Setup", "ScreenHeight"), "600");
     EXPECT_EQ(IniFileChanged(IniCreate("never read"), path.c_str()), 1);
 
+    EXPECT_EQ(IniFileChanged(-1, path.c_str()), IniFileOther) << "no store has read it";
+
     fs::remove(path);
-    EXPECT_EQ(IniFileChanged(handle, path.c_str()), -1);
+    EXPECT_EQ(IniFileChanged(handle, path.c_str()), IniFileMissing);
     EXPECT_EQ(IniLoadIfReadable(path.c_str()), -1) << "a missing file does not end the run";
-    EXPECT_EQ(IniFileChanged(-1, path.c_str()), -1);
+    EXPECT_EQ(IniFileChanged(-1, path.c_str()), IniFileMissing);
+    fs::create_directory(path);
+    EXPECT_EQ(IniFileChanged(handle, path.c_str()), IniFileUnreadable);
+    EXPECT_NE(IniSaveError(), 0);
 }
 
 // The fingerprint of some bytes, handed over in pieces that end at the given offsets.

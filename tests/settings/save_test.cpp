@@ -12,7 +12,8 @@
 #include <unistd.h>
 #endif
 
-#include "settings/save_fault.h"
+#include "settings/file_fault.h"
+#include "settings/hold_wait.h"
 #include "settings/save_file.h"
 #include "tests/settings/settings_test_support.h"
 
@@ -35,7 +36,7 @@ class SaveTest : public SettingsTest {
 protected:
     void TearDown() override
     {
-        ClearSaveFaults();
+        ClearFileFaults();
         SettingsTest::TearDown();
     }
 
@@ -180,25 +181,25 @@ TEST_F(SaveTest, AStepFailingAnywhereLeavesTheOldFile)
     IniHandle handle = SmallStore();
     std::string path = ScratchPath("partial.cfg");
     WriteFileBytes(path, OldContent);
-    struct Case { const char* name; SaveStep step; int passes; };
+    struct Case { const char* name; FileStep step; int passes; };
     std::vector<Case> cases = {
-        {"examine", SaveStep::Examine, 0}, {"create", SaveStep::Create, 0}, {"keep", SaveStep::Keep, 0},
-        {"flush", SaveStep::Flush, 0},     {"sync", SaveStep::Sync, 0},     {"close", SaveStep::Close, 0},
-        {"replace", SaveStep::Replace, 0},
+        {"examine", FileStep::Examine, 0}, {"create", FileStep::Create, 0}, {"keep", FileStep::Keep, 0},
+        {"flush", FileStep::Flush, 0},     {"sync", FileStep::Sync, 0},     {"close", FileStep::Close, 0},
+        {"replace", FileStep::Replace, 0},
 #ifdef _WIN32
-        {"probe", SaveStep::Probe, 0},
+        {"probe", FileStep::Probe, 0},
 #else
-        {"resolve", SaveStep::Resolve, 0},  // Windows saves to the path as given instead
+        {"resolve", FileStep::Resolve, 0},  // Windows saves to the path as given instead
 #endif
     };
     // The small store takes one write.
-    cases.push_back({"write", SaveStep::Write, 0});
+    cases.push_back({"write", FileStep::Write, 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(c.passes));
-        ArmSaveFault(SaveFault{c.step, c.passes, DiskFull});
+        ArmFileFault(FileFault{c.step, c.passes, DiskFull});
         ExpectFailedSave(handle, path, OldContent);
         EXPECT_EQ(IniSaveError(), DiskFull);
-        EXPECT_TRUE(SaveFaultsSpent()) << "the step was never reached";
+        EXPECT_TRUE(FileFaultsSpent()) << "the step was never reached";
     }
     EXPECT_EQ(IniSave(handle, path.c_str()), 0);
     EXPECT_EQ(IniSaveError(), 0);
@@ -220,14 +221,14 @@ TEST_F(SaveTest, AWriteFailingPartWayLeavesTheOldFile)
     WriteFileBytes(path, OldContent);
     for (int passes = 0; passes < 3; ++passes) {
         SCOPED_TRACE(passes);
-        ArmSaveFault(SaveFault{SaveStep::Write, passes, DiskFull});
+        ArmFileFault(FileFault{FileStep::Write, passes, DiskFull});
         ExpectFailedSave(handle, path, OldContent);
         EXPECT_EQ(IniSaveError(), DiskFull);
-        EXPECT_TRUE(SaveFaultsSpent()) << "the write was never reached";
+        EXPECT_TRUE(FileFaultsSpent()) << "the write was never reached";
     }
-    ArmSaveFault(SaveFault{SaveStep::Write, 3, DiskFull});
+    ArmFileFault(FileFault{FileStep::Write, 3, DiskFull});
     ASSERT_EQ(IniSave(handle, path.c_str()), 0);
-    EXPECT_FALSE(SaveFaultsSpent()) << "a fourth write was made";
+    EXPECT_FALSE(FileFaultsSpent()) << "a fourth write was made";
     EXPECT_EQ(IniFileChanged(handle, path.c_str()), 0) << "the fingerprint of three writes is the file's";
     IniHandle loaded = IniLoad(path.c_str());
     EXPECT_STREQ(IniRawValue(loaded, "Large", "Entry524"), value.c_str());
@@ -240,11 +241,11 @@ TEST_F(SaveTest, TheFirstFailureIsTheOneReported)
     IniHandle handle = SmallStore();
     std::string path = ScratchPath("zorbax.cfg");
     WriteFileBytes(path, OldContent);
-    ArmSaveFault(SaveFault{SaveStep::Flush, 0, DiskFull});
-    ArmSaveFault(SaveFault{SaveStep::Close, 0, AccessDenied});
+    ArmFileFault(FileFault{FileStep::Flush, 0, DiskFull});
+    ArmFileFault(FileFault{FileStep::Close, 0, AccessDenied});
     ExpectFailedSave(handle, path, OldContent);
     EXPECT_EQ(IniSaveError(), DiskFull);
-    EXPECT_TRUE(SaveFaultsSpent());
+    EXPECT_TRUE(FileFaultsSpent());
 }
 
 // Files the save did not create are never truncated, followed, renamed or removed: a file under
@@ -264,7 +265,7 @@ TEST_F(SaveTest, FilesThatAreNotTheSavesOwnAreNeverTouched)
     ASSERT_EQ(symlink(outside.c_str(), (path + ".2.tmp").c_str()), 0);
     before = {"outside.txt", "zorbax.cfg", "zorbax.cfg.1.tmp", "zorbax.cfg.2.tmp", "zorbax.cfg.tmp"};
 #endif
-    ArmSaveFault(SaveFault{SaveStep::Sync, 0, DiskFull});  // a failed save removes only its own file
+    ArmFileFault(FileFault{FileStep::Sync, 0, DiskFull});  // a failed save removes only its own file
     ExpectFailedSave(handle, path, OldContent);
     ASSERT_EQ(IniSave(handle, path.c_str()), 0);
     EXPECT_NE(ReadFileBytes(path), OldContent);
@@ -351,71 +352,49 @@ TEST_F(SaveTest, TheReplacedFileKeepsItsAttributes)
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
-// Milliseconds the save takes.
-template <typename Body>
-long long MillisecondsOf(Body body)
+// Makes the test's zorbax.cfg (in the current folder) read-only, as a player may at any moment.
+void MakeTheTargetReadOnly()
 {
-    ULONGLONG start = GetTickCount64();
-    body();
-    return static_cast<long long>(GetTickCount64() - start);
+    SetFileAttributesA("zorbax.cfg", FILE_ATTRIBUTE_READONLY);
 }
 
-// A replace refused while another program holds a file for a moment is tried again until it
-// passes; a hold that lasts fails after about a second with its reason. A refusal that cannot
-// pass (access denied to a file nobody is deleting) fails at once, after one try.
-TEST_F(SaveTest, AReplaceRefusedForAMomentIsTriedAgain)
+// A rename refused while another program holds a file for a moment is tried again until it
+// passes: a sharing or lock violation, and "access denied", which a rename over a file that
+// another program has open meets. A hold that lasts fails after the last retry with its reason;
+// a refusal that cannot pass (access denied by a read-only file) fails after one try. The tries
+// are counted through the fault switch, not timed.
+TEST_F(SaveTest, ARenameRefusedForAMomentIsTriedAgain)
 {
     IniHandle handle = SmallStore();
     std::string path = ScratchPath("zorbax.cfg");
-    WriteFileBytes(path, OldContent);
     const std::string saved = WithNativeLineEnds("Loose = yes\n\n[Screen Setup]\nScreenMode = 1\n"
                                                  "ScreenWidth = 640\n\n[KeyDefinitions]\nFire = \"F\" \"RCtrl\"\n");
 
-    for (int error : {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION}) {
+    for (int error : {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_ACCESS_DENIED}) {
         SCOPED_TRACE(error);
         WriteFileBytes(path, OldContent);
-        ArmSaveFault(SaveFault{SaveStep::Replace, 0, error, 2});
+        ArmFileFault(FileFault{FileStep::Replace, 0, error, 2});
         EXPECT_EQ(IniSave(handle, path.c_str()), 0);
-        EXPECT_TRUE(SaveFaultsSpent());
+        EXPECT_TRUE(FileFaultsSpent());
         EXPECT_EQ(ReadFileBytes(path), saved);
     }
 
+    constexpr int Lasting = 1000;
     WriteFileBytes(path, OldContent);
-    ArmSaveFault(SaveFault{SaveStep::Probe, 0, ERROR_SHARING_VIOLATION, 1000});
-    long long held = MillisecondsOf([&] { ExpectFailedSave(handle, path, OldContent); });
+    ArmFileFault(FileFault{FileStep::Probe, 0, ERROR_SHARING_VIOLATION, Lasting});
+    ExpectFailedSave(handle, path, OldContent);
     EXPECT_EQ(IniSaveError(), ERROR_SHARING_VIOLATION);
-    EXPECT_GE(held, 800);
-    EXPECT_LE(held, 1500);
-    ClearSaveFaults();
+    EXPECT_EQ(Lasting - IniFileFaults[0].times, 1 + HoldRetries) << "tries";
+    ClearFileFaults();
 
-    ArmSaveFault(SaveFault{SaveStep::Replace, 0, ERROR_ACCESS_DENIED, 3});
-    long long refused = MillisecondsOf([&] { ExpectFailedSave(handle, path, OldContent); });
+    fs::path previous = fs::current_path();
+    fs::current_path(fs::path(path).parent_path());
+    ArmFileFault(FileFault{FileStep::Replace, 0, ERROR_ACCESS_DENIED, 3, MakeTheTargetReadOnly});
+    ExpectFailedSave(handle, path, OldContent);
+    fs::current_path(previous);
     EXPECT_EQ(IniSaveError(), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(IniSaveFaults[0].times, 2) << "tried more than once";
-    EXPECT_LT(refused, 200);
-}
-
-// The system's replace can fail after taking the old file away: the new file then goes where the
-// old one was. Should that move fail too, the new file, the only copy left, is kept.
-TEST_F(SaveTest, AReplaceThatTookTheOldFileAwayStillEndsWithAFile)
-{
-    IniHandle handle = SmallStore();
-    std::string path = ScratchPath("zorbax.cfg");
-    const std::string saved = WithNativeLineEnds("Loose = yes\n\n[Screen Setup]\nScreenMode = 1\n"
-                                                 "ScreenWidth = 640\n\n[KeyDefinitions]\nFire = \"F\" \"RCtrl\"\n");
-    WriteFileBytes(path, OldContent);
-    ArmSaveFault(SaveFault{SaveStep::Replace, 0, ERROR_UNABLE_TO_MOVE_REPLACEMENT});
-    EXPECT_EQ(IniSave(handle, path.c_str()), 0);
-    EXPECT_EQ(ReadFileBytes(path), saved);
-    EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), std::vector<std::string>{"zorbax.cfg"});
-
-    WriteFileBytes(path, OldContent);
-    ArmSaveFault(SaveFault{SaveStep::Replace, 0, ERROR_UNABLE_TO_MOVE_REPLACEMENT});
-    ArmSaveFault(SaveFault{SaveStep::Move, 0, ERROR_ACCESS_DENIED});
-    EXPECT_EQ(IniSave(handle, path.c_str()), -1);
-    EXPECT_EQ(IniSaveError(), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), std::vector<std::string>{"zorbax.cfg.1.tmp"});
-    EXPECT_EQ(ReadFileBytes(path + ".1.tmp"), saved);
+    EXPECT_EQ(IniFileFaults[0].times, 2) << "tried more than once";
+    ASSERT_TRUE(MakeReadOnly(path, false));
 }
 
 // A new file that cannot be moved into place leaves nothing behind.
@@ -423,7 +402,7 @@ TEST_F(SaveTest, ANewFileThatCannotBeMovedInLeavesNothing)
 {
     IniHandle handle = SmallStore();
     std::string path = ScratchPath("zorbax.cfg");
-    ArmSaveFault(SaveFault{SaveStep::Move, 0, DiskFull});
+    ArmFileFault(FileFault{FileStep::Replace, 0, DiskFull});
     EXPECT_EQ(IniSave(handle, path.c_str()), -1);
     EXPECT_EQ(IniSaveError(), DiskFull);
     EXPECT_TRUE(FolderNames(fs::path(path).parent_path().string()).empty());
