@@ -99,13 +99,28 @@ int32_t FindAnalogAxis(const char* name);
 void SetDefaultBindings();
 // Reads "zorbax.cfg" from the current folder into Config, applying each entry's default and
 // range rule, and keeps the loaded store under ConfigHandle. Nothing happens when no file is
-// there; a file that is there but cannot be opened or read ends the process through FatalError
-// (exit code 1), so that it is never replaced by the defaults. Text values longer than 63
-// bytes are cut to 63. Leaves ConfigChanged alone.
+// there; a file that is there but cannot be opened or read (also one that another program keeps
+// writing for longer than about a second) ends the process through FatalError (exit code 1), so
+// that it is never replaced by the defaults. Text values longer than 63 bytes are cut to 63.
+// Leaves ConfigChanged alone. ConfigOnDisk gets the state as loaded.
 void LoadConfig();
 // Writes Config into the store (creating it with the game's first-save extras when none was
-// loaded) and the store to "zorbax.cfg": 0 written, -1 not (also when no store slot is free).
-// When another program has written the file since the tool last read or wrote it, the file is
-// loaded again first, so that every section and entry the tool does not own is saved as the
-// file has it now.
+// loaded) and the store to "zorbax.cfg": 0 written, -1 not (also when no store slot is free;
+// IniSaveError tells why). When another program has written the file since the tool last read or
+// wrote it, the file is loaded again first (read only while no program writes it), so that every
+// section and entry the tool does not own is saved as the file has it now, and the tool's
+// entries that the player left alone take the file's values (TakeInOthersEntries). Should the file
+// change again before the new one takes its place, all of this is done anew, a few times at most;
+// then the file counts as in use. A file that is there but cannot be read is not replaced.
 int SaveConfig();
+
+// The tool's entries as zorbax.cfg held them when the tool last read or wrote it: what tells the
+// player's changes from another program's. Set by LoadConfig and by every save.
+extern ConfigState ConfigOnDisk;
+// Reads the tool's entries of the store into state, with the defaults and rules of a load;
+// bindings whose entries are missing keep what state had.
+void ReadConfigEntries(IniHandle handle, ConfigState& state);
+// Takes in the tool's entries as another program left them in the file (`now`, read over
+// ConfigOnDisk): each entry that the player left as it was on disk gets the file's value, each
+// entry the player changed keeps the player's. Then ConfigOnDisk is `now`.
+void TakeInOthersEntries(const ConfigState& now);

@@ -19,18 +19,18 @@ int32_t PositiveIsOne(int32_t value) { return value > 0 ? 1 : 0; }
 constexpr int32_t MouseScaleLimit = 262144;   // 4.0 in 16.16 fixed point
 
 // Presets the default, reads the entry over it and applies the rule.
-int32_t ReadNumber(const char* section, const char* name, int32_t fallback, NumberRule rule)
+int32_t ReadNumber(IniHandle handle, const char* section, const char* name, int32_t fallback, NumberRule rule)
 {
     int32_t value = fallback;
-    IniReadInt(Config.ConfigHandle, section, name, &value);
+    IniReadInt(handle, section, name, &value);
     return rule ? rule(value) : value;
 }
 
 // Reads a text entry into buffer; 0 when the entry is missing (the marker byte survived).
-int ReadPresentText(const char* section, const char* name, char (&buffer)[TextBufferSize])
+int ReadPresentText(IniHandle handle, const char* section, const char* name, char (&buffer)[TextBufferSize])
 {
     buffer[0] = AbsentMarker;
-    IniReadText(Config.ConfigHandle, section, name, buffer, sizeof(buffer));
+    IniReadText(handle, section, name, buffer, sizeof(buffer));
     return buffer[0] != AbsentMarker;
 }
 
@@ -42,100 +42,104 @@ const char* GameFunctionText(const char* text)
 }
 
 // Rebinds slot to the function named by the Controls entry, when the entry is present.
-void ReadMouseBinding(const char* name, const char*& slot)
+void ReadMouseBinding(IniHandle handle, const char* name, const char*& slot)
 {
     char buffer[TextBufferSize];
-    if (ReadPresentText(ControlsSection, name, buffer))
+    if (ReadPresentText(handle, ControlsSection, name, buffer))
         slot = GameFunctionText(buffer);
 }
 
-void ReadSetupNumbers()
+void ReadSetupNumbers(IniHandle handle, ConfigState& state)
 {
     for (const NumberEntry& entry : SetupNumbers)
-        Config.*entry.setting = ReadNumber(entry.section, entry.name, entry.fallback, entry.rule);
+        state.*entry.setting = ReadNumber(handle, entry.section, entry.name, entry.fallback, entry.rule);
 }
 
 // Binds the keys of one KeyDefinitions entry; Show_Console takes a single key.
-void ReadKeyDefinition(const char* name, int32_t function)
+void ReadKeyDefinition(IniHandle handle, const char* name, KeyAssignment& keys, bool single)
 {
     char first[TextBufferSize] = "";
     char second[TextBufferSize] = "";
-    KeyAssignment& keys = Config.KeyAssignments[function];
-    if (function == ShowConsoleFunction) {
-        IniReadText(Config.ConfigHandle, KeySection, name, first, sizeof(first));
+    if (single) {
+        IniReadText(handle, KeySection, name, first, sizeof(first));
         keys.primary = FindKeyName(first);
         return;
     }
-    IniReadTextPair(Config.ConfigHandle, KeySection, name, first, sizeof(first), second, sizeof(second));
+    IniReadTextPair(handle, KeySection, name, first, sizeof(first), second, sizeof(second));
     keys.primary = FindKeyName(first);
     keys.secondary = FindKeyName(second);
 }
 
 // Walks the KeyDefinitions entries in file order; names that are no game function are left alone.
-void ReadKeyDefinitions()
+void ReadKeyDefinitions(IniHandle handle, ConfigState& state)
 {
-    const int count = IniEntryCount(Config.ConfigHandle, KeySection);
+    const int count = IniEntryCount(handle, KeySection);
     for (int position = 0; position < count; ++position) {
-        const char* name = IniEntryName(Config.ConfigHandle, KeySection, position);
+        const char* name = IniEntryName(handle, KeySection, position);
         const int32_t function = FindGameFunction(name);
         if (function >= 0)
-            ReadKeyDefinition(name, function);
+            ReadKeyDefinition(handle, name, state.KeyAssignments[function], function == ShowConsoleFunction);
     }
 }
 
 // Single bindings of all buttons, double-click bindings of buttons 0-3 only.
-void ReadMouseButtons()
+void ReadMouseButtons(IniHandle handle, ConfigState& state)
 {
     char name[TextBufferSize];
     for (int button = 0; button < MouseButtonCount; ++button) {
         MouseButtonEntryName(name, button, false);
-        ReadMouseBinding(name, Config.MouseButtonAssignments[button].single);
+        ReadMouseBinding(handle, name, state.MouseButtonAssignments[button].single);
         if (button >= ClickableMouseButtonCount)
             continue;
         MouseButtonEntryName(name, button, true);
-        ReadMouseBinding(name, Config.MouseButtonAssignments[button].clicked);
+        ReadMouseBinding(handle, name, state.MouseButtonAssignments[button].clicked);
     }
 }
 
 // Analog functions of the two axes (-1 for an unknown or empty name), then their scales.
-void ReadMouseAnalog()
+void ReadMouseAnalog(IniHandle handle, ConfigState& state)
 {
     char buffer[TextBufferSize];
     for (int axis = 0; axis < MouseAxisCount; ++axis)
-        if (ReadPresentText(ControlsSection, MouseAnalogAxisEntries[axis], buffer))
-            Config.MouseAnalogAxes[axis] = FindAnalogAxis(buffer);
+        if (ReadPresentText(handle, ControlsSection, MouseAnalogAxisEntries[axis], buffer))
+            state.MouseAnalogAxes[axis] = FindAnalogAxis(buffer);
     for (int axis = 0; axis < MouseAxisCount; ++axis) {
-        const int32_t scale = ReadNumber(ControlsSection, MouseAnalogScaleEntries[axis], 65536, nullptr);
-        Config.MouseAnalogScale[axis] = std::clamp(scale, -MouseScaleLimit, MouseScaleLimit);
+        const int32_t scale = ReadNumber(handle, ControlsSection, MouseAnalogScaleEntries[axis], 65536, nullptr);
+        state.MouseAnalogScale[axis] = std::clamp(scale, -MouseScaleLimit, MouseScaleLimit);
     }
 }
 
 // Functions of the four mouse directions, entries MouseDigitalAxes<axis>_<direction>.
-void ReadMouseDigitalAxes()
+void ReadMouseDigitalAxes(IniHandle handle, ConfigState& state)
 {
     char name[TextBufferSize];
     for (int slot = 0; slot < MouseDirectionCount; ++slot) {
         MouseDirectionEntryName(name, slot);
-        ReadMouseBinding(name, Config.MouseDigitalAxes[slot]);
+        ReadMouseBinding(handle, name, state.MouseDigitalAxes[slot]);
     }
 }
 
 } // namespace
 
+void ReadConfigEntries(IniHandle handle, ConfigState& state)
+{
+    ReadSetupNumbers(handle, state);
+    ReadKeyDefinitions(handle, state);
+    state.ControllerType = ReadNumber(handle, ControlsSection, "ControllerType", 1, NotBelowZero);
+    ReadMouseButtons(handle, state);
+    ReadMouseAnalog(handle, state);
+    ReadMouseDigitalAxes(handle, state);
+    state.MouseAiming = ReadNumber(handle, ControlsSection, "MouseAiming", 0, PositiveIsOne);
+}
+
 void LoadConfig()
 {
     // Only a missing file is skipped. One that is there but cannot be opened ends the run in
     // IniLoad, rather than being replaced by the defaults on the next save.
-    if (!FileIsPresent(ConfigFileName))
-        return;
-    Config.ConfigHandle = IniLoad(ConfigFileName);
-    if (Config.ConfigHandle < 0)
-        return;
-    ReadSetupNumbers();
-    ReadKeyDefinitions();
-    Config.ControllerType = ReadNumber(ControlsSection, "ControllerType", 1, NotBelowZero);
-    ReadMouseButtons();
-    ReadMouseAnalog();
-    ReadMouseDigitalAxes();
-    Config.MouseAiming = ReadNumber(ControlsSection, "MouseAiming", 0, PositiveIsOne);
+    if (FileIsPresent(ConfigFileName)) {
+        Config.ConfigHandle = IniLoad(ConfigFileName);
+        if (Config.ConfigHandle >= 0)
+            ReadConfigEntries(Config.ConfigHandle, Config);
+    }
+    ConfigOnDisk = Config;
 }

@@ -1,7 +1,7 @@
 // Writes the configuration state into the store and the store to "zorbax.cfg". Entries the
 // store already holds keep their place and get new values; missing ones are appended at the
 // end of their section, missing sections at the end of the file. The game's own sections and
-// entries are those of the file as it is when the save begins.
+// entries are those of the file as it is when the new file takes its place.
 #include "config/config.h"
 #include "config/config_entries.h"
 
@@ -112,33 +112,59 @@ void WriteKeyDefinitions()
     }
 }
 
+// How many times a save reads the file anew when another program keeps writing it meanwhile.
+constexpr int SaveAttempts = 5;
+
 // The game's sections and entries as they are on the disk now: when another program (the game,
 // an editor, a second copy of the tool) has written zorbax.cfg since the tool last read or wrote
-// it, the file is loaded again, so that its changes are kept. A file that is gone or cannot be
-// read leaves the store as it is.
-void TakeInChangesOnDisk()
+// it, the file is loaded again, and the tool's entries that the player left alone take its
+// values. A file that is gone leaves the store as it is. 0, or -1 when the file is there but
+// cannot be read (another program writing it for longer than about a second, say).
+int TakeInChangesOnDisk()
 {
-    if (Config.ConfigHandle >= 0 && IniFileChanged(Config.ConfigHandle, ConfigFileName) != 1)
-        return;
+    const int found = IniFileChanged(Config.ConfigHandle, ConfigFileName);
+    if (found == IniFileSame || found == IniFileMissing)
+        return 0;
+    if (found == IniFileUnreadable)
+        return -1;
     const IniHandle current = IniLoadIfReadable(ConfigFileName);
     if (current < 0)
-        return;
+        return -1;
+    ConfigState now = ConfigOnDisk;
+    ReadConfigEntries(current, now);
+    TakeInOthersEntries(now);
     IniFree(Config.ConfigHandle);
     Config.ConfigHandle = current;
+    return 0;
+}
+
+// Writes every one of the tool's entries into the store, creating it for a first save; false
+// when no store slot is free.
+bool WriteConfigEntries()
+{
+    if (Config.ConfigHandle < 0) {
+        Config.ConfigHandle = CreateFirstSaveStore();
+        if (Config.ConfigHandle < 0)
+            return false;
+    }
+    WriteSetupNumbers();
+    WriteControls();
+    WriteKeyDefinitions();
+    return true;
 }
 
 } // namespace
 
 int SaveConfig()
 {
-    TakeInChangesOnDisk();
-    if (Config.ConfigHandle < 0) {
-        Config.ConfigHandle = CreateFirstSaveStore();
-        if (Config.ConfigHandle < 0)
+    for (int attempt = 0; attempt < SaveAttempts; ++attempt) {
+        if (TakeInChangesOnDisk() != 0 || !WriteConfigEntries())
             return -1;
+        const int saved = IniSaveIfUnchanged(Config.ConfigHandle, ConfigFileName);
+        if (saved == 0)
+            ConfigOnDisk = Config;
+        if (saved <= 0)
+            return saved;
     }
-    WriteSetupNumbers();
-    WriteControls();
-    WriteKeyDefinitions();
-    return IniSave(Config.ConfigHandle, ConfigFileName);
+    return -1;  // the file kept changing: IniSaveError says it is in use
 }

@@ -259,23 +259,27 @@ void AnotherProgramSets(const char* section, const char* entry, const char* valu
 }
 
 // Two programs save in turn: the tool's save keeps the other's change to an entry the tool does
-// not own, and its new section, in the file's order, beside the tool's own change; the other's
-// change to an entry the tool owns gives way to the tool's setting.
+// not own, and its new section, in the file's order, beside the tool's own change. Of the tool's
+// own entries, one that the player left alone takes the other program's value, and one that the
+// player changed keeps the player's; the state shows what the file now holds.
 TEST_F(ConfigFile, ASaveKeepsWhatAnotherProgramWroteMeanwhile)
 {
     LoadText("[Screen Setup]\nShadows = 0\nScreenWidth = 800\n\n[Multiplayer]\nColor = 3\n");
     AnotherProgramSets("Multiplayer", "Color", "5");
     AnotherProgramSets("Screen Setup", "ScreenWidth", "1280");
+    AnotherProgramSets("Screen Setup", "ScreenHeight", "1024");
     AnotherProgramSets("Network", "Port", "2600");
     Config.ScreenHeight = 768;
     ASSERT_EQ(SaveConfig(), 0);
     const std::string saved = ReadTestFile(ConfigFileName);
-    EXPECT_EQ(saved.rfind(WithPlatformLineEnds("[Screen Setup]\nShadows = 0\nScreenWidth = 800\nScreenMode = 1\n"
-                                               "ScreenHeight = 768\nRenderer = 0\n\n[Multiplayer]\nColor = 5\n\n"
-                                               "[Network]\nPort = 2600\n\n[Sound Setup]\n"),
+    EXPECT_EQ(saved.rfind(WithPlatformLineEnds("[Screen Setup]\nShadows = 0\nScreenWidth = 1280\n"
+                                               "ScreenHeight = 768\nScreenMode = 1\nRenderer = 0\n\n"
+                                               "[Multiplayer]\nColor = 5\n\n[Network]\nPort = 2600\n\n[Sound Setup]\n"),
                           0),
               0u)
         << saved;
+    EXPECT_EQ(Config.ScreenWidth, 1280);
+    EXPECT_EQ(Config.ScreenHeight, 768);
 
     // Its own save is no change: the next save keeps the store as it is.
     const IniHandle store = Config.ConfigHandle;

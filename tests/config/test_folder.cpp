@@ -46,6 +46,7 @@ void ConfigFileTest::SetUp()
     std::filesystem::current_path(CurrentTestFolder);
     Config = ConfigState{};
     SetDefaultBindings();
+    ConfigOnDisk = Config;
 }
 
 void ConfigFileTest::TearDown()
