@@ -377,9 +377,11 @@ int PutInPlace(SaveFile* save, bool replace)
     if (int error = KeepAttributes(site)) {
         return error;
     }
+    // A target that another program removed meanwhile leaves the way free.
     if (save->targetExists) {
-        if (int error = ProbeTarget(site)) {
-            return MeansNothingThere(error) ? 0 : error;
+        int error = ProbeTarget(site);
+        if (error != 0 && !MeansNothingThere(error)) {
+            return error;
         }
     }
     if (int error = InjectedFault(FileStep::Replace)) {

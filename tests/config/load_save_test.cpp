@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "settings/file_fault.h"
 #include "tests/config/test_folder.h"
 
 namespace {
@@ -269,17 +270,24 @@ TEST_F(ConfigFile, ASaveKeepsWhatAnotherProgramWroteMeanwhile)
     AnotherProgramSets("Screen Setup", "ScreenWidth", "1280");
     AnotherProgramSets("Screen Setup", "ScreenHeight", "1024");
     AnotherProgramSets("Network", "Port", "2600");
+    AnotherProgramSets("KeyDefinitions", "Fire", "\"G\" \"\"");
+    AnotherProgramSets("Controls", "MouseButton1", "\"Jump\"");
     Config.ScreenHeight = 768;
+    Config.MouseButtonAssignments[1].single = "Open";
     ASSERT_EQ(SaveConfig(), 0);
     const std::string saved = ReadTestFile(ConfigFileName);
     EXPECT_EQ(saved.rfind(WithPlatformLineEnds("[Screen Setup]\nShadows = 0\nScreenWidth = 1280\n"
                                                "ScreenHeight = 768\nScreenMode = 1\nRenderer = 0\n\n"
-                                               "[Multiplayer]\nColor = 5\n\n[Network]\nPort = 2600\n\n[Sound Setup]\n"),
+                                               "[Multiplayer]\nColor = 5\n\n[Network]\nPort = 2600\n\n[KeyDefinitions]\n"),
                           0),
               0u)
         << saved;
     EXPECT_EQ(Config.ScreenWidth, 1280);
     EXPECT_EQ(Config.ScreenHeight, 768);
+    EXPECT_STREQ(Config.KeyAssignments[5].primary, "G");
+    EXPECT_STREQ(Config.KeyAssignments[5].secondary, "");
+    EXPECT_STREQ(Config.MouseButtonAssignments[1].single, "Open");
+    EXPECT_NE(saved.find(WithPlatformLineEnds("Fire = \"G\" \"\"\n")), std::string::npos) << saved;
 
     // Its own save is no change: the next save keeps the store as it is.
     const IniHandle store = Config.ConfigHandle;
@@ -306,6 +314,44 @@ TEST_F(ConfigFile, ASaveTakesTheFileAsItIsWhenItBegins)
     ASSERT_EQ(SaveConfig(), 0);
     EXPECT_EQ(ReadTestFile(ConfigFileName),
               WithPlatformLineEnds("[Multiplayer]\nColor = 4\n\n" + WithoutFirstSaveExtras(ReadFixture("first_save.cfg"))));
+}
+
+// The game's write of zorbax.cfg, landing while a save of the tool is under way: each one moves
+// ScreenWidth and the game's own Color on by one from 1280 and 5.
+int GameWrites = 0;
+void TheGameWritesItsFile()
+{
+    const std::string width = std::to_string(1280 + GameWrites);
+    const std::string color = std::to_string(5 + GameWrites);
+    ++GameWrites;
+    WriteTestFile(ConfigFileName, "[Screen Setup]\nScreenWidth = " + width + "\n\n[Multiplayer]\nColor = " + color +
+                                      "\n\n[Network]\nPort = 2600\n");
+}
+
+// A write of the game's that lands while the tool's save is under way is never replaced: the
+// save finds it before its rename, takes it in and is done anew, with the player's change beside
+// the game's. A file that changes at every try counts as in use, and stays as the game left it.
+TEST_F(ConfigFile, AWriteThatLandsDuringTheSaveIsTakenIn)
+{
+    LoadText("[Screen Setup]\nScreenWidth = 800\n\n[Multiplayer]\nColor = 3\n");
+    Config.MixRate = 44100;
+    GameWrites = 0;
+    ArmFileFault(FileFault{FileStep::Write, 0, 0, 1, TheGameWritesItsFile});
+    ASSERT_EQ(SaveConfig(), 0);
+    ClearFileFaults();
+    const std::string saved = ReadTestFile(ConfigFileName);
+    for (const char* line : {"ScreenWidth = 1280\n", "Color = 5\n", "[Network]\nPort = 2600\n", "MixRate = 44100\n"})
+        EXPECT_NE(saved.find(WithPlatformLineEnds(line)), std::string::npos) << line << saved;
+    EXPECT_EQ(Config.ScreenWidth, 1280);
+
+    Config.MixRate = 11025;
+    ArmFileFault(FileFault{FileStep::Write, 0, 0, 1000, TheGameWritesItsFile});
+    EXPECT_EQ(SaveConfig(), -1);
+    ClearFileFaults();
+    EXPECT_NE(IniSaveError(), 0);
+    const std::string lastWidth = "ScreenWidth = " + std::to_string(1280 + GameWrites - 1) + "\n";
+    EXPECT_NE(ReadTestFile(ConfigFileName).find(lastWidth), std::string::npos) << "the game's last write";
+    EXPECT_EQ(ReadTestFile(ConfigFileName).find("MixRate"), std::string::npos);
 }
 
 } // namespace

@@ -1,0 +1,418 @@
+// Saves while something else happens at the same moment: the process killed at any step of a
+// save, temporary files that killed saves left, another program writing the file while it is
+// read or while a save is under way.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "settings/file_fault.h"
+#include "settings/hold_wait.h"
+#include "settings/save_file.h"
+#include "tests/settings/settings_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr int InUse = ERROR_SHARING_VIOLATION;
+constexpr int HeldForAMoment = ERROR_SHARING_VIOLATION;
+constexpr int NameTaken = ERROR_FILE_EXISTS;
+#else
+constexpr int InUse = EBUSY;
+constexpr int HeldForAMoment = EBUSY;
+constexpr int NameTaken = EEXIST;
+#endif
+
+// The file as another program leaves it, and where: what the fault switch's `happen` writes.
+std::string OtherProgramsPath;
+std::string OtherProgramsBytes = "[Network]\nPort = 2600\n";
+
+// Another program's finished write of the file, at the moment the fault switch names.
+void AnotherProgramWrites()
+{
+    WriteFileBytes(OtherProgramsPath, OtherProgramsBytes);
+}
+
+// Another program removes the file.
+void AnotherProgramRemoves()
+{
+    fs::remove(OtherProgramsPath);
+}
+
+// The names in the file's folder while the save is under way, taken at the fault switch's call.
+std::vector<std::string> NamesDuringTheSave;
+void NoteTheNamesInTheFolder()
+{
+    NamesDuringTheSave = FolderNames(fs::path(OtherProgramsPath).parent_path().string());
+}
+
+// A file that a process holds open, as a save under way holds its temporary file (locked,
+// where POSIX systems need a lock to show it).
+struct HeldFile {
+    explicit HeldFile(const std::string& path)
+    {
+        WriteFileBytes(path, "a save under way");
+#ifdef _WIN32
+        handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+#else
+        descriptor = open(path.c_str(), O_RDONLY);
+        flock(descriptor, LOCK_EX);
+#endif
+    }
+    ~HeldFile()
+    {
+#ifdef _WIN32
+        CloseHandle(handle);
+#else
+        close(descriptor);
+#endif
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+#ifdef _WIN32
+    HANDLE handle;
+#else
+    int descriptor;
+#endif
+};
+
+class SaveTogetherTest : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        path = ScratchPath("zorbax.cfg");
+        OtherProgramsPath = path;
+    }
+    void TearDown() override
+    {
+        ClearFileFaults();
+        SettingsTest::TearDown();
+    }
+
+    // The names in the file's folder.
+    std::vector<std::string> Names() const { return FolderNames(fs::path(path).parent_path().string()); }
+
+    std::string path;
+};
+
+// The old file of a player: game sections around the tool's, written by hand (so every save
+// changes its bytes).
+constexpr const char* OldFile = "[Screen Setup]\nScreenWidth=640\n[Multiplayer]\nColor=3\n";
+
+// A store of the old file with a change and enough added sections that the text takes several
+// writes.
+IniHandle ChangedStore(const std::string& path)
+{
+    IniHandle handle = IniLoad(path.c_str());
+    IniWriteRaw(handle, "Screen Setup", "ScreenWidth", "1024");
+    const std::string value(1000, 'g');
+    for (size_t section = 0; section * value.size() < 2 * SaveWriteBytes; ++section) {
+        IniWriteRaw(handle, ("Game " + std::to_string(section)).c_str(), "Data", value.c_str());
+    }
+    return handle;
+}
+
+// True when the name is one of a save's temporary files of zorbax.cfg.
+bool IsTemporaryName(const std::string& name)
+{
+    static const std::regex pattern("zorbax\\.cfg\\.setup-[0-9a-f]{16}\\.tmp");
+    return std::regex_match(name, pattern);
+}
+
+// Saves the changed store of the file at path with the fault switch set to end the process at
+// the given run of the step, as a crash or End task would.
+void SaveAndBeKilled(const std::string& path, FileStep step, int passes)
+{
+    IniHandle handle = ChangedStore(path);
+    ArmFileFault(FileFault{step, passes, FaultEndsProcess});
+    IniSaveIfUnchanged(handle, path.c_str());
+}
+
+#ifdef _WIN32
+// The variable that asks this test program, started again by KilledSave, for the killed save
+// instead of the tests: "STEP PASSES PATH".
+constexpr const char* KilledSaveVariable = "ZORBAX_KILLED_SAVE";
+
+// In the program KilledSave started: the killed save, before any test runs.
+bool RunTheKilledSaveWhenAsked()
+{
+    char request[4096] = "";
+    if (GetEnvironmentVariableA(KilledSaveVariable, request, sizeof request) == 0) {
+        return false;
+    }
+    int step = 0;
+    int passes = 0;
+    int used = 0;
+    std::sscanf(request, "%d %d %n", &step, &passes, &used);
+    SaveAndBeKilled(request + used, static_cast<FileStep>(step), passes);
+    ExitProcess(0);
+}
+const bool KilledSaveChild = RunTheKilledSaveWhenAsked();
+
+// Runs the killed save in a new process of this program; gives its exit code.
+int KilledSave(const std::string& path, FileStep step, int passes)
+{
+    const std::string request = std::to_string(static_cast<int>(step)) + " " + std::to_string(passes) + " " + path;
+    SetEnvironmentVariableA(KilledSaveVariable, request.c_str());
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableA(KilledSaveVariable, nullptr);
+    if (!started) {
+        return -1;
+    }
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+#else
+// Runs the killed save in a child process; gives its exit code.
+int KilledSave(const std::string& path, FileStep step, int passes)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        SaveAndBeKilled(path, step, passes);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
+
+// Killed at every step of a save in turn, the save leaves zorbax.cfg whole: the old file up to
+// the rename, the new one after it; never missing, never part of either. The temporary files the
+// killed saves left are swept by the next save, which leaves the file and nothing else.
+TEST_F(SaveTogetherTest, KilledAtAnyStepASaveLeavesTheWholeOldOrTheWholeNewFile)
+{
+    WriteFileBytes(path, OldFile);
+    const std::string reference = ScratchPath("reference.cfg");
+    WriteFileBytes(reference, OldFile);
+    ASSERT_EQ(IniSave(ChangedStore(reference), reference.c_str()), 0);
+    const std::string newFile = ReadFileBytes(reference);
+    fs::remove(reference);
+
+    struct Case { FileStep step; int passes; bool renamed; };
+    const std::vector<Case> steps = {
+        {FileStep::Examine, 0, false}, {FileStep::Resolve, 0, false}, {FileStep::Sweep, 0, false},
+        {FileStep::Create, 0, false},  {FileStep::Write, 0, false},   {FileStep::Write, 1, false},
+        {FileStep::Write, 2, false},   {FileStep::Flush, 0, false},   {FileStep::Sync, 0, false},
+        {FileStep::Close, 0, false},   {FileStep::Check, 0, false},   {FileStep::Keep, 0, false},
+#ifdef _WIN32
+        {FileStep::Probe, 0, false},   {FileStep::Replace, 0, false},
+#else
+        {FileStep::Replace, 0, false}, {FileStep::SyncFolder, 0, true},
+#endif
+    };
+    for (const Case& c : steps) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.step)) + " after " + std::to_string(c.passes));
+        WriteFileBytes(path, OldFile);
+        ASSERT_EQ(KilledSave(path, c.step, c.passes), FaultExitCode) << "the step was never reached";
+        EXPECT_EQ(ReadFileBytes(path), c.renamed ? newFile : std::string(OldFile));
+        // At most the killed save's own temporary file is left: each save sweeps the one before.
+        const std::vector<std::string> left = Names();
+        EXPECT_LE(left.size(), 2u);
+        for (const std::string& name : left) EXPECT_TRUE(name == "zorbax.cfg" || IsTemporaryName(name)) << name;
+    }
+    ASSERT_EQ(KilledSave(path, FileStep::Flush, 0), FaultExitCode);
+    EXPECT_EQ(Names().size(), 2u) << "a killed save leaves its temporary file";
+
+    ASSERT_EQ(IniSave(ChangedStore(path), path.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(path), newFile);
+    EXPECT_EQ(Names(), std::vector<std::string>{"zorbax.cfg"});
+}
+
+// Each save's temporary file has a name of its own in the save's pattern, and a save finds a free
+// one however many names it meets taken: with the names earlier versions used all present, with
+// the first numbers of the pattern held by saves under way, and with a hundred creations in a row
+// finding their name taken.
+TEST_F(SaveTogetherTest, EachSaveHasATemporaryNameOfItsOwnThatCannotRunOut)
+{
+    WriteFileBytes(path, OldFile);
+    std::vector<std::string> oldNames = {"zorbax.cfg"};
+    std::vector<std::unique_ptr<HeldFile>> held;
+    for (int number = 0; number <= 64; ++number) {
+        const std::string name = "zorbax.cfg." + std::to_string(number) + ".tmp";
+        WriteFileBytes(ScratchPath(name), "an earlier version's");
+        char pattern[64];
+        std::snprintf(pattern, sizeof pattern, "zorbax.cfg.setup-%016x.tmp", number);
+        held.push_back(std::make_unique<HeldFile>(ScratchPath(pattern)));
+        oldNames.push_back(name);
+        oldNames.push_back(pattern);
+    }
+    std::sort(oldNames.begin(), oldNames.end());
+    IniHandle handle = IniLoad(path.c_str());
+
+    std::vector<std::string> temporaries;
+    for (int save = 0; save < 2; ++save) {
+        ArmFileFault(FileFault{FileStep::Check, 0, 0, 1, NoteTheNamesInTheFolder});
+        ArmFileFault(FileFault{FileStep::Create, 0, NameTaken, 100});
+        ASSERT_EQ(IniSaveIfUnchanged(handle, path.c_str()), 0) << IniSaveError();
+        EXPECT_TRUE(FileFaultsSpent());
+        for (const std::string& name : NamesDuringTheSave) {
+            if (!std::binary_search(oldNames.begin(), oldNames.end(), name)) temporaries.push_back(name);
+        }
+    }
+    ASSERT_EQ(temporaries.size(), 2u);
+    EXPECT_TRUE(IsTemporaryName(temporaries[0])) << temporaries[0];
+    EXPECT_TRUE(IsTemporaryName(temporaries[1])) << temporaries[1];
+    EXPECT_NE(temporaries[0], temporaries[1]);
+    EXPECT_EQ(Names(), oldNames);
+}
+
+// A save removes the temporary files that killed saves of zorbax.cfg left, and nothing else:
+// not one of another file, nor one of another pattern, nor a folder, nor one that a process
+// (another save under way) holds open.
+TEST_F(SaveTogetherTest, ASaveSweepsOnlyTheStaleTemporaryFilesOfItsOwnPattern)
+{
+    WriteFileBytes(path, OldFile);
+    const std::vector<std::string> stale = {"zorbax.cfg.setup-0123456789abcdef.tmp", "zorbax.cfg.setup-ffffffffffffffff.tmp"};
+    const std::vector<std::string> others = {
+        "other.cfg.setup-0123456789abcdef.tmp",  "zorbax.cfg.setup-0123456789abcdeg.tmp",
+        "zorbax.cfg.setup-FEDCBA9876543210.tmp", "zorbax.cfg.setup-0123.tmp",
+        "zorbax.cfg.setup-0123456789abcdef.tmp.bak", "zorbax.cfg.1.tmp",
+        "zorbax.cfg.tmp",
+    };
+    for (const std::string& name : stale) WriteFileBytes(ScratchPath(name), "3.3 MB of a killed save");
+    for (const std::string& name : others) WriteFileBytes(ScratchPath(name), "not a stale temporary file");
+    fs::create_directory(ScratchPath("zorbax.cfg.setup-1111111111111111.tmp"));
+    {
+        HeldFile held(ScratchPath("zorbax.cfg.setup-2222222222222222.tmp"));
+        ASSERT_EQ(IniSave(IniLoad(path.c_str()), path.c_str()), 0);
+    }
+    std::vector<std::string> expected = others;
+    expected.push_back("zorbax.cfg");
+    expected.push_back("zorbax.cfg.setup-1111111111111111.tmp");
+    expected.push_back("zorbax.cfg.setup-2222222222222222.tmp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(), expected);
+    for (const std::string& name : others) EXPECT_EQ(ReadFileBytes(ScratchPath(name)), "not a stale temporary file");
+}
+
+// A checked save finds another program's finished write before its rename (here, at any of its
+// writes or at the look before the rename) and writes nothing: the file stays as that program
+// left it, no temporary file is left, and the reason is "in use". A file that appears where the
+// store never read one counts too; a file that is gone does not.
+TEST_F(SaveTogetherTest, ACheckedSaveNeverReplacesAWriteThatCameMeanwhile)
+{
+    for (FileStep moment : {FileStep::Write, FileStep::Check}) {
+        SCOPED_TRACE(static_cast<int>(moment));
+        WriteFileBytes(path, OldFile);
+        IniHandle handle = IniLoad(path.c_str());
+        IniWriteRaw(handle, "Screen Setup", "ScreenWidth", "1024");
+        ArmFileFault(FileFault{moment, 0, 0, 1, AnotherProgramWrites});
+        EXPECT_EQ(IniSaveIfUnchanged(handle, path.c_str()), 1);
+        EXPECT_EQ(IniSaveError(), InUse);
+        EXPECT_EQ(ReadFileBytes(path), OtherProgramsBytes);
+        EXPECT_EQ(Names(), std::vector<std::string>{"zorbax.cfg"});
+        IniFree(handle);
+    }
+
+    fs::remove(path);
+    IniHandle created = IniCreate("first save");
+    IniWriteRaw(created, "Screen Setup", "ScreenWidth", "1024");
+    ArmFileFault(FileFault{FileStep::Write, 0, 0, 1, AnotherProgramWrites});
+    EXPECT_EQ(IniSaveIfUnchanged(created, path.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path), OtherProgramsBytes);
+
+    IniHandle loaded = IniLoad(path.c_str());
+    ArmFileFault(FileFault{FileStep::Write, 0, 0, 1, AnotherProgramRemoves});
+    EXPECT_EQ(IniSaveIfUnchanged(loaded, path.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(path), WithNativeLineEnds(OtherProgramsBytes));
+
+    // The plain save replaces whatever is there.
+    ArmFileFault(FileFault{FileStep::Write, 0, 0, 1, AnotherProgramWrites});
+    EXPECT_EQ(IniSave(created, path.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(path), WithNativeLineEnds("[Screen Setup]\nScreenWidth = 1024\n"));
+}
+
+// A file that another program holds for a moment is read once it lets go; one held for good
+// fails after the last retry, counted through the fault switch, without ending the run.
+TEST_F(SaveTogetherTest, AReadWaitsOutAHoldAndGivesUpOnOneThatLasts)
+{
+    WriteFileBytes(path, OldFile);
+    ArmFileFault(FileFault{FileStep::Read, 0, HeldForAMoment, 3});
+    IniHandle handle = IniLoadIfReadable(path.c_str());
+    ASSERT_GE(handle, 0);
+    EXPECT_TRUE(FileFaultsSpent());
+    EXPECT_STREQ(IniRawValue(handle, "Multiplayer", "Color"), "3");
+
+    constexpr int Lasting = 1000;
+    ArmFileFault(FileFault{FileStep::Read, 0, HeldForAMoment, Lasting});
+    EXPECT_EQ(IniFileChanged(handle, path.c_str()), IniFileUnreadable);
+    EXPECT_EQ(IniSaveError(), HeldForAMoment);
+    EXPECT_EQ(Lasting - IniFileFaults[0].times, 1 + HoldRetries) << "tries";
+}
+
+#ifdef _WIN32
+// The game rewriting zorbax.cfg in place, in pieces, while the tool reads it: the read waits
+// until the game lets the file go and takes in the whole new file, never the half written.
+TEST_F(SaveTogetherTest, AFileIsReadOnlyWhenNoProgramIsWritingIt)
+{
+    std::string whole;
+    for (int section = 0; section < 3000; ++section) {
+        whole += "[Game " + std::to_string(section) + "]\r\nData = " + std::string(40, 'd') + "\r\n";
+    }
+    whole += "[Network]\r\nPort = 2600\r\n";
+    WriteFileBytes(path, OldFile);
+    HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread game([&] {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  TRUNCATE_EXISTING, 0, nullptr);
+        DWORD written = 0;
+        const DWORD half = static_cast<DWORD>(whole.size() / 2);
+        WriteFile(file, whole.data(), half, &written, nullptr);
+        SetEvent(started);
+        Sleep(300);
+        WriteFile(file, whole.data() + half, static_cast<DWORD>(whole.size()) - half, &written, nullptr);
+        CloseHandle(file);
+    });
+    WaitForSingleObject(started, INFINITE);
+    IniHandle handle = IniLoadIfReadable(path.c_str());
+    game.join();
+    CloseHandle(started);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(IniSectionCount(handle), 3001);
+    EXPECT_STREQ(IniRawValue(handle, "Network", "Port"), "2600");
+}
+
+// A save while a writer holds the file for good fails as "in use" and leaves it as it is.
+TEST_F(SaveTogetherTest, ASaveDoesNotLookAtAFileThatIsBeingWritten)
+{
+    WriteFileBytes(path, OldFile);
+    IniHandle handle = IniLoad(path.c_str());
+    IniWriteRaw(handle, "Screen Setup", "ScreenWidth", "1024");
+    HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(IniSaveIfUnchanged(handle, path.c_str()), -1);
+    EXPECT_EQ(IniSaveError(), ERROR_SHARING_VIOLATION);
+    CloseHandle(writer);
+    EXPECT_EQ(ReadFileBytes(path), OldFile);
+    EXPECT_EQ(Names(), std::vector<std::string>{"zorbax.cfg"});
+}
+#endif
+
+}  // namespace
