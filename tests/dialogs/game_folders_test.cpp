@@ -12,6 +12,8 @@
 #include "config/config.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/resource.h"
+#include "settings/file_fault.h"
+#include "settings/hold_wait.h"
 #include "tests/fixtures/game_folder_names.h"
 #include "tests/fixtures/links_and_mounts.h"
 
@@ -221,9 +223,26 @@ HANDLE HoldTheFile()
     return holder;
 }
 
+// True once a save's temporary file of zorbax.cfg is in the current folder.
+bool ASaveIsUnderWay()
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("zorbax.cfg.setup-*.tmp", &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
+// How often the save asked whether it may take zorbax.cfg's place.
+int Probes = 0;
+void CountAProbe()
+{
+    ++Probes;
+}
+
 // Another program holds zorbax.cfg for a moment while the player saves: the save waits for it
-// and goes through. A hold that lasts fails after about a second with the system's reason, and
-// the file stays as it was.
+// and goes through. A hold that lasts fails after the save's last retry with the system's
+// reason, and the file stays as it was. The tries are counted through the fault switch.
 TEST_F(GameFolderTest, ASaveRidesOutAFileHeldForAMoment)
 {
     WriteTextFile(ConfigFileName, GameFile);
@@ -234,7 +253,7 @@ TEST_F(GameFolderTest, ASaveRidesOutAFileHeldForAMoment)
                   Check(Main, [&releaser](HWND) {
                       // Let go 0.3 s after the save has begun: once its temporary file is there.
                       releaser = std::thread([holder = HoldTheFile()] {
-                          for (int tick = 0; tick < 2000 && !DialogTest::FileIsHere("zorbax.cfg.1.tmp"); ++tick) Sleep(5);
+                          for (int tick = 0; tick < 2000 && !ASaveIsUnderWay(); ++tick) Sleep(5);
                           Sleep(300);
                           CloseHandle(holder);
                       });
@@ -249,22 +268,18 @@ TEST_F(GameFolderTest, ASaveRidesOutAFileHeldForAMoment)
 
     const std::string before = ReadTextFile(ConfigFileName);
     HANDLE holder = HoldTheFile();
-    ULONGLONG clicked = 0;
-    ULONGLONG shown = 0;
+    Probes = 0;
+    ArmFileFault(FileFault{FileStep::Probe, 0, 0, 1000, CountAProbe});
     EXPECT_EQ(RunMain({
                   ChangeTheWidth(800),
-                  Check(Main, [&clicked](HWND) { clicked = GetTickCount64(); }),
                   Click(Main, IDC_SAVE_CONFIGURATION),
-                  Check(SaveCaption, [&shown](HWND) { shown = GetTickCount64(); }),
                   AnswerMessage(SaveCaption, SaveFailedText(ERROR_SHARING_VIOLATION).c_str(), IDOK, IDI_HAND),
                   Click(Main, IDC_EXIT),
                   AnswerMessage(SaveCaption, SaveNowText, IDNO),
               }),
               0);
     CloseHandle(holder);
-    std::printf("[   NOTE   ] the failure box came %llu ms after the click\n", shown - clicked);
-    EXPECT_GE(shown - clicked, 900u) << "the save did not wait for the file";
-    EXPECT_LE(shown - clicked, 1500u);
+    EXPECT_EQ(Probes, 1 + HoldRetries) << "the save did not wait for the file as long as it should";
     EXPECT_EQ(ReadTextFile(ConfigFileName), before);
     EXPECT_EQ(FilesIn("."), 1) << "more than zorbax.cfg";
 }
