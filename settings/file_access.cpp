@@ -142,17 +142,21 @@ bool HoldMayPass(int error)
 // a folder of any name and length is reached; 0 or the system's error.
 int TryOpenPath(const char* path, int flags, int* descriptor)
 {
-    if (int error = InjectedFault(FileStep::Read)) {
-        return error;
-    }
 #ifdef _WIN32
     wchar_t* full = FullPathFor(path);
     if (full == nullptr) {
         return FailedOpenError();
     }
-    *descriptor = OpenDenyingWriters(full, flags);
+    int error = InjectedFault(FileStep::Read, full);
+    *descriptor = error == 0 ? OpenDenyingWriters(full, flags) : -1;
     SafeFree(full);
+    if (error != 0) {
+        return error;
+    }
 #else
+    if (int error = InjectedFault(FileStep::Read)) {
+        return error;
+    }
     *descriptor = open(path, flags | O_CLOEXEC);
 #endif
     return *descriptor >= 0 ? 0 : FailedOpenError();
@@ -240,7 +244,7 @@ int FileIsPresent(const char* path)
     }
 #ifdef _WIN32
     wchar_t* full = FullPathFor(path);
-    bool present = full != nullptr && GetFileAttributesW(full) != INVALID_FILE_ATTRIBUTES;
+    bool present = full != nullptr && PathRefused(full) == 0 && GetFileAttributesW(full) != INVALID_FILE_ATTRIBUTES;
     if (full != nullptr) {
         SafeFree(full);
     }

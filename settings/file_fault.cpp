@@ -5,12 +5,15 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <cwchar>
 #else
 #include <cerrno>
 #include <unistd.h>
 #endif
 
 FileFault IniFileFaults[FileFaultSlots] = {};
+bool PathLimitChecked = false;
 
 namespace {
 
@@ -105,3 +108,22 @@ bool FileFaultsSpent()
     }
     return true;
 }
+
+#ifdef _WIN32
+int PathRefused(const wchar_t* path)
+{
+    if (!PathLimitChecked || path == nullptr || std::wcslen(path) < MAX_PATH || std::wcsncmp(path, L"\\\\?\\", 4) == 0) {
+        return 0;
+    }
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return ERROR_FILENAME_EXCED_RANGE;
+}
+
+int InjectedFault(FileStep step, const wchar_t* path)
+{
+    if (int error = PathRefused(path)) {
+        return error;
+    }
+    return InjectedFault(step);
+}
+#endif

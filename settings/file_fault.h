@@ -58,3 +58,15 @@ bool FileFaultsSpent();
 // Asked by the store's file code before the system call of each step: 0 to go on, or the error
 // of a fault armed for this run of the step (then also set as the system's error).
 int InjectedFault(FileStep step);
+
+// When set, every path the store hands to a Windows file call is held to the rule of Windows
+// that Wine does not keep: a path of MAX_PATH characters or more works only in the \\?\ form.
+// Tests set it, so that a path that would fail on Windows fails under Wine too.
+extern bool PathLimitChecked;
+#ifdef _WIN32
+// 0, or ERROR_FILENAME_EXCED_RANGE (also set as the system's error) for a path that breaks that
+// rule while PathLimitChecked is set; then InjectedFault(step).
+int InjectedFault(FileStep step, const wchar_t* path);
+// The rule alone, for a call that is part of no step of its own.
+int PathRefused(const wchar_t* path);
+#endif

@@ -94,7 +94,7 @@ int RefuseUnwritable(DWORD attributes)
 int ExamineTarget(SaveFile* save)
 {
     SaveSite* site = save->site;
-    if (int error = InjectedFault(FileStep::Examine)) {
+    if (int error = InjectedFault(FileStep::Examine, site->target)) {
         return error;
     }
     // Asking for the attributes only is not refused by another program's sharing mode.
@@ -162,6 +162,9 @@ bool IsTemporaryNameOf(const wchar_t* name, const wchar_t* target)
 // only then, and the file goes when that handle is closed.
 void RemoveIfUnheld(const wchar_t* path)
 {
+    if (PathRefused(path) != 0) {
+        return;
+    }
     HANDLE file = CreateFileW(path, DELETE, 0, nullptr, OPEN_EXISTING,
                               FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -172,7 +175,7 @@ void RemoveIfUnheld(const wchar_t* path)
 // Asks whether the target can be taken away now: no program holds it open without sharing it.
 int ProbeTarget(const SaveSite* site)
 {
-    if (int error = InjectedFault(FileStep::Probe)) {
+    if (int error = InjectedFault(FileStep::Probe, site->target)) {
         return error;
     }
     HANDLE probe = CreateFileW(site->target, DELETE, ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -189,7 +192,7 @@ int KeepAttributes(const SaveSite* site)
     if (site->keeps == 0) {
         return 0;
     }
-    if (int error = InjectedFault(FileStep::Keep)) {
+    if (int error = InjectedFault(FileStep::Keep, site->temporary)) {
         return error;
     }
     return SetFileAttributesW(site->temporary, site->keeps) ? 0 : FailedCallError();
@@ -216,7 +219,7 @@ int FingerprintOf(HANDLE file, FileFingerprint* fingerprint)
 // "access denied" for such a file until its last handle is closed).
 bool IsBeingDeleted(const wchar_t* path)
 {
-    return path != nullptr && GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES &&
+    return path != nullptr && PathRefused(path) == 0 && GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES &&
            GetLastError() == ERROR_ACCESS_DENIED;
 }
 
@@ -224,7 +227,7 @@ bool IsBeingDeleted(const wchar_t* path)
 // denied" was refused because another program has it open.
 bool IsWritableFile(const wchar_t* path)
 {
-    DWORD attributes = GetFileAttributesW(path);
+    DWORD attributes = PathRefused(path) == 0 ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
     return attributes != INVALID_FILE_ATTRIBUTES && RefuseUnwritable(attributes) == 0;
 }
 
@@ -253,11 +256,12 @@ void SweepStaleTemporaries(SaveFile* save)
 {
     const wchar_t* target = save->site->target;
     const size_t folderLength = FolderLength(target);
-    if (folderLength == 0 || InjectedFault(FileStep::Sweep) != 0) {
+    wchar_t* pattern = folderLength > 0 ? FullPathWithSuffix(target, L".setup-*.tmp") : nullptr;
+    if (pattern == nullptr) {
         return;
     }
-    wchar_t* pattern = FullPathWithSuffix(target, L".setup-*.tmp");
-    if (pattern == nullptr) {
+    if (InjectedFault(FileStep::Sweep, pattern) != 0) {
+        SafeFree(pattern);
         return;
     }
     WIN32_FIND_DATAW found;
@@ -292,7 +296,7 @@ int CreateTemporaryFile(SaveFile* save, uint64_t number)
     if (site->temporary == nullptr) {
         return FailedCallError();
     }
-    int error = InjectedFault(FileStep::Create);
+    int error = InjectedFault(FileStep::Create, site->temporary);
     HANDLE file = INVALID_HANDLE_VALUE;
     if (error == 0) {
         file = CreateFileW(site->temporary, GENERIC_WRITE, ShareWithReadersOnly, nullptr, CREATE_NEW,
@@ -350,10 +354,10 @@ int SyncToDisk(FILE* stream)
 
 int ReadTarget(const SaveFile* save, FileFingerprint* fingerprint, bool* present)
 {
-    if (int error = InjectedFault(FileStep::Check)) {
+    *present = false;
+    if (int error = InjectedFault(FileStep::Check, save->site->target)) {
         return error;
     }
-    *present = false;
     HANDLE file = CreateFileW(save->site->target, GENERIC_READ, ShareWithReadersOnly, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -384,7 +388,10 @@ int PutInPlace(SaveFile* save, bool replace)
             return error;
         }
     }
-    if (int error = InjectedFault(FileStep::Replace)) {
+    if (int error = PathRefused(site->target)) {
+        return error;
+    }
+    if (int error = InjectedFault(FileStep::Replace, site->temporary)) {
         return error;
     }
     DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "config/config.h"
+#include "settings/file_fault.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -47,6 +48,7 @@ void ConfigFileTest::SetUp()
     Config = ConfigState{};
     SetDefaultBindings();
     ConfigOnDisk = Config;
+    PathLimitChecked = true;   // the length rule of Windows, which Wine does not keep
 }
 
 void ConfigFileTest::TearDown()

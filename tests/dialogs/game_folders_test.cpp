@@ -155,12 +155,12 @@ void EnterFolderForFileOfLength(size_t length)
     ASSERT_EQ((game / ConfigFileName).native().size(), length);
 }
 
-// The temporary file of a save has a longer name than zorbax.cfg: a file a few characters under
-// the length limit, and one past it (the system lets a program work there under Wine), is still
-// replaced.
+// The temporary file of a save has a longer name than zorbax.cfg: a file whose temporary file is
+// just at the length limit, one a few characters under it, one just at it and one past it are
+// all replaced (the tests hold every path to the limit as Windows does, which Wine does not).
 TEST_F(GameFolderTest, SavesWorkWhereThePathIsLong)
 {
-    for (size_t length : {size_t{256}, size_t{300}}) {
+    for (size_t length : {size_t{233}, size_t{256}, size_t{260}, size_t{300}}) {
         SCOPED_TRACE(length);
         ASSERT_TRUE(CreateDirectoryA(std::to_string(length).c_str(), nullptr));
         ASSERT_TRUE(SetCurrentDirectoryA(std::to_string(length).c_str()));

@@ -395,6 +395,7 @@ void DialogTest::SetUp()
     MouseTargetClicked = 0;
     MidiDeviceOverride = nullptr;
     ClearFileFaults();
+    PathLimitChecked = true;   // the length rule of Windows, which Wine does not keep
 }
 
 void DialogTest::TearDown()

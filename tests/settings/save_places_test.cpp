@@ -111,11 +111,12 @@ void RemoveChain(const fs::path& file, const fs::path& base)
 #endif
 }
 
-// The temporary file of a save is longer than the file's own name: a file a few characters under
-// the length limit, and one over it, are still replaced.
+// The temporary file of a save is longer than the file's own name: a file whose temporary file
+// (27 characters longer) or the sweep's search for stale ones (12 longer) is just at the length
+// limit, one a few characters under the limit, one just at it and one over it, are all replaced.
 TEST_F(SavePlacesTest, LongPathsAreSavedAndLoaded)
 {
-    for (size_t length : {size_t{255}, size_t{259}, size_t{300}}) {
+    for (size_t length : {size_t{233}, size_t{248}, size_t{255}, size_t{259}, size_t{260}, size_t{300}}) {
         SCOPED_TRACE(length);
         fs::path folder = FolderForFileOfLength(ScratchPath(std::to_string(length)), length);
         ASSERT_EQ((folder / "zorbax.cfg").native().size(), length);

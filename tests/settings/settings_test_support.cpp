@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "settings/file_fault.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -17,6 +19,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Every test holds the store's paths to the length rule of Windows, which Wine does not keep.
+const bool WindowsPathRule = (PathLimitChecked = true);
 
 // What keeps the scratch folders of test programs running at once apart. Natively they share
 // one temporary folder, so the process number goes in. Under Windows each build has its own
