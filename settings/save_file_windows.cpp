@@ -88,6 +88,26 @@ int RefuseUnwritable(DWORD attributes)
     return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0 ? ERROR_ACCESS_DENIED : 0;
 }
 
+// Opens the file at the path with the access, sharing and flags asked for: 0 with *file open, 0
+// with *file invalid when nothing is there, or the error (then *file is invalid too).
+int OpenIfThere(const wchar_t* path, DWORD access, DWORD share, DWORD flags, HANDLE* file)
+{
+    *file = CreateFileW(path, access, share, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (*file != INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    int error = FailedCallError();
+    return MeansNothingThere(error) ? 0 : error;
+}
+
+// The open file's information: 0, or "access denied" for a folder or a read-only file, which a
+// save must not replace, or the error.
+int ExamineOpenFile(HANDLE file, BY_HANDLE_FILE_INFORMATION* information)
+{
+    return GetFileInformationByHandle(file, information) ? RefuseUnwritable(information->dwFileAttributes)
+                                                         : FailedCallError();
+}
+
 // Looks at the file the full path reaches (a link followed): refuses a folder and a read-only
 // file, keeps its attributes and replaces site->target by the real file's path. Nothing there
 // (also a link to nowhere, which a new file then replaces) is no error.
@@ -98,15 +118,13 @@ int ExamineTarget(SaveFile* save)
         return error;
     }
     // Asking for the attributes only is not refused by another program's sharing mode.
-    HANDLE file = CreateFileW(site->target, FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    int error = OpenIfThere(site->target, FILE_READ_ATTRIBUTES, ShareAll, FILE_FLAG_BACKUP_SEMANTICS, &file);
     if (file == INVALID_HANDLE_VALUE) {
-        int error = FailedCallError();
-        return MeansNothingThere(error) ? 0 : error;
+        return error;
     }
     BY_HANDLE_FILE_INFORMATION information;
-    int error = GetFileInformationByHandle(file, &information) ? RefuseUnwritable(information.dwFileAttributes)
-                                                               : FailedCallError();
+    error = ExamineOpenFile(file, &information);
     if (error == 0) {
         site->keeps = information.dwFileAttributes & KeptAttributes;
         save->targetExists = true;
@@ -358,16 +376,14 @@ int ReadTarget(const SaveFile* save, FileFingerprint* fingerprint, bool* present
     if (int error = InjectedFault(FileStep::Check, save->site->target)) {
         return error;
     }
-    HANDLE file = CreateFileW(save->site->target, GENERIC_READ, ShareWithReadersOnly, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    int error = OpenIfThere(save->site->target, GENERIC_READ, ShareWithReadersOnly, FILE_FLAG_SEQUENTIAL_SCAN, &file);
     if (file == INVALID_HANDLE_VALUE) {
-        int error = FailedCallError();
-        return MeansNothingThere(error) ? 0 : error;
+        return error;
     }
     *present = true;
     BY_HANDLE_FILE_INFORMATION information;
-    int error = GetFileInformationByHandle(file, &information) ? RefuseUnwritable(information.dwFileAttributes)
-                                                               : FailedCallError();
+    error = ExamineOpenFile(file, &information);
     if (error == 0) {
         error = FingerprintOf(file, fingerprint);
     }
