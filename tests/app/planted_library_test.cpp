@@ -114,7 +114,7 @@ TEST_F(PlantedLibraryTest, AProgramImportingTheLibraryLoadsThePlantedOne)
 TEST_F(PlantedLibraryTest, ALibraryLoadedByNameAfterStartUpComesFromTheSystemFolder)
 {
     Copy(ZORBAX_STARTUP_PROBE, downloads / "probe.exe");
-    const PROCESS_INFORMATION probe = Start(downloads / "probe.exe", L"winmm.dll");
+    const PROCESS_INFORMATION probe = Start(downloads / "probe.exe", L"library winmm.dll");
     ASSERT_NE(probe.hProcess, nullptr) << "the probe did not start";
     EXPECT_EQ(WaitForExit(probe, WaitMs), 0u) << "1: loaded from another folder, 2: not loaded";
     EXPECT_EQ(MarksIn(downloads), "") << "loaded from the program's folder";
