@@ -8,10 +8,10 @@
 // the process and thread numbers and the addresses ASLR chose for the stack and the image, set by
 // a constructor before any protected function runs. The checked string functions of the
 // support library stop the program here too.
+#include "app/stack_guard.h"
+
 #include <windows.h>
 #include <x86intrin.h>
-
-#include <cstdint>
 
 extern "C" {
 // Read by every protected function at its start and compared at its end.
@@ -34,9 +34,12 @@ constexpr uint64_t Mix(uint64_t state, uint64_t value)
     return z ^ (z >> 31);
 }
 
-// The guard for this run. Its lowest byte is zero, so that a string overrun that reaches it
-// ends there and cannot copy it out or past it.
-[[gnu::no_stack_protector]] uint64_t NewGuard()
+}  // namespace
+
+// Its lowest byte is zero, so that a string overrun that reaches it ends there and cannot copy
+// it out or past it. Kept out of line: calls from one place then share one frame address, and
+// the clocks alone set their values apart.
+[[gnu::no_stack_protector, gnu::noinline]] uint64_t NewStackGuard()
 {
     LARGE_INTEGER counter = {};
     QueryPerformanceCounter(&counter);
@@ -52,10 +55,12 @@ constexpr uint64_t Mix(uint64_t state, uint64_t value)
     return guard & ~uint64_t{0xFF};
 }
 
+namespace {
+
 // Run by the start-up code with the other constructors, before WinMain.
 [[gnu::constructor, gnu::no_stack_protector]] void SetUpStackGuard()
 {
-    __stack_chk_guard = reinterpret_cast<void*>(NewGuard());
+    __stack_chk_guard = reinterpret_cast<void*>(NewStackGuard());
 }
 
 // Ends the process at once: its memory can no longer be trusted, so nothing of it may run.

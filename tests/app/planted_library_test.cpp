@@ -1,7 +1,8 @@
 // A winmm.dll planted beside setup.exe and in the folder it runs in is never loaded, through a
 // whole run: start-up, the Music, Sound and Video dialog with its device list, a save, and
 // "Save and Run Zorbax" with the stand-in game. setup.exe runs as its own process and the test
-// acts in its dialogs as a player would.
+// acts in its dialogs as a player would. setup.exe's start-up also keeps a library that is
+// loaded by its bare name later on to the system folder.
 //
 // Wine must prefer a library found on disk to its own, as Windows always does: run under
 // cmake/wine-run.sh with ZORBAX_WINE_DLL_OVERRIDES=winmm=n,b (Wine reads its overrides from the
@@ -58,10 +59,11 @@ protected:
         ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE)) << from << " to " << to;
     }
 
-    // Starts program in the game folder; its handles, or null ones when it did not start.
-    PROCESS_INFORMATION Start(const std::filesystem::path& program) const
+    // Starts program in the game folder with those arguments; its handles, or null ones when it
+    // did not start.
+    PROCESS_INFORMATION Start(const std::filesystem::path& program, const std::wstring& arguments = L"") const
     {
-        std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+        std::wstring commandLine = L"\"" + program.wstring() + L"\" " + arguments;
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process = {};
@@ -104,6 +106,19 @@ TEST_F(PlantedLibraryTest, AProgramImportingTheLibraryLoadsThePlantedOne)
     EXPECT_EQ(WaitForExit(importer, WaitMs), 0u);
     EXPECT_NE(MarksIn(downloads).find("importer.exe"), std::string::npos)
         << "the planted library was not loaded; is ZORBAX_WINE_DLL_OVERRIDES=winmm=n,b set?";
+}
+
+// Libraries that the system's own libraries load by name later in a run come from the system
+// folder: setup.exe's start-up, with a probe in place of the tool's run, loads winmm.dll by its
+// bare name and gets the system's, neither planted one.
+TEST_F(PlantedLibraryTest, ALibraryLoadedByNameAfterStartUpComesFromTheSystemFolder)
+{
+    Copy(ZORBAX_STARTUP_PROBE, downloads / "probe.exe");
+    const PROCESS_INFORMATION probe = Start(downloads / "probe.exe", L"library winmm.dll");
+    ASSERT_NE(probe.hProcess, nullptr) << "the probe did not start";
+    EXPECT_EQ(WaitForExit(probe, WaitMs), 0u) << "1: loaded from another folder, 2: not loaded";
+    EXPECT_EQ(MarksIn(downloads), "") << "loaded from the program's folder";
+    EXPECT_EQ(MarksIn(game), "") << "loaded from the current folder";
 }
 
 TEST_F(PlantedLibraryTest, SetupNeverLoadsAPlantedMultimediaLibrary)

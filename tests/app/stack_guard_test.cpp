@@ -1,6 +1,6 @@
 // setup.exe's stack guard (app/stack_guard.cpp), through the stand-in program stack_smasher that
-// is built with it: a new guard value for every run, and an overrun ends the program at once
-// with the system's code for it.
+// is built with it: a new guard value for every run and for every derivation within a run, and
+// an overrun ends the program at once with the system's code for it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/other_process.h"
 
@@ -26,29 +27,43 @@ DWORD RunSmasher(const std::string& arguments)
     return WaitForExit(process, 10000);
 }
 
-// The guard value of one run of the stand-in program.
-uint64_t GuardOfOneRun()
+// The guard values of one run of the stand-in program: the one it runs with, then two derived
+// after it one after the other in the same thread and place.
+std::vector<uint64_t> GuardsOfOneRun()
 {
     char file[MAX_PATH] = "";
     GetTempPathA(MAX_PATH, file);
     const std::string path = std::string(file) + "zorbax-guard-" + std::to_string(GetCurrentProcessId()) + ".txt";
     EXPECT_EQ(RunSmasher("guard 0 \"" + path + "\""), 0u);
     std::ifstream text(path);
-    std::string hex;
-    text >> hex;
+    std::vector<uint64_t> guards;
+    for (std::string hex; text >> hex;) guards.push_back(std::stoull(hex, nullptr, 16));
     text.close();
     DeleteFileA(path.c_str());
-    return hex.empty() ? 0 : std::stoull(hex, nullptr, 16);
+    return guards;
 }
 
 TEST(StackGuardTest, EachRunHasANewGuardEndingInAZeroByte)
 {
-    const uint64_t first = GuardOfOneRun();
-    const uint64_t second = GuardOfOneRun();
-    EXPECT_NE(first, 0u);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(first & 0xFF, 0u);
-    EXPECT_EQ(second & 0xFF, 0u);
+    const std::vector<uint64_t> first = GuardsOfOneRun();
+    const std::vector<uint64_t> second = GuardsOfOneRun();
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first[0], 0u);
+    EXPECT_NE(first[0], second[0]);
+    EXPECT_EQ(first[0] & 0xFF, 0u);
+    EXPECT_EQ(second[0] & 0xFF, 0u);
+}
+
+// The process, the thread and the addresses are the same for two guards derived in one place of
+// one thread: only the clocks can tell them apart, so they must be in the mix.
+TEST(StackGuardTest, TwoGuardsDerivedInOnePlaceOfOneThreadDiffer)
+{
+    const std::vector<uint64_t> guards = GuardsOfOneRun();
+    ASSERT_EQ(guards.size(), 3u);
+    EXPECT_NE(guards[1], guards[2]);
+    EXPECT_EQ(guards[1] & 0xFF, 0u);
+    EXPECT_EQ(guards[2] & 0xFF, 0u);
 }
 
 TEST(StackGuardTest, AnOverrunEndsTheProgramAtOnce)

@@ -4,7 +4,8 @@
 # Packs the release from BUILD_DIR's setup.exe (built as BUILD_TYPE, Release by default), then
 # copies the sources (without .git and build/) into a folder of another name, builds setup.exe
 # there in a build folder of another name, later, under another umask and time zone, packs it
-# too, and compares setup.exe (as built and as released), the zip and its checksum file.
+# too, and compares setup.exe (as built and as released), the zip and its checksum file; the
+# zip's entries must carry no extra fields, which would hold the packing user's ids.
 set -u
 root=$(cd "${1:?usage: reproducible_test.sh SOURCE_ROOT BUILD_DIR}" && pwd)
 build=$(cd "${2:?usage: reproducible_test.sh SOURCE_ROOT BUILD_DIR}" && pwd)
@@ -45,6 +46,15 @@ unzip -p "$work/second/$zip" setup.exe >"$work/second-setup.exe" 2>/dev/null
 same "$work/first-setup.exe" "$work/second-setup.exe" "setup.exe as released"
 same "$work/first/$zip" "$work/second/$zip" "$zip"
 same "$work/first/SHA256SUMS" "$work/second/SHA256SUMS" "SHA256SUMS"
+
+# The zip's entries carry nothing of the machine or the user that packed them: no extra field
+# after their names (the packer's user and group ids, the files' times in Unix form).
+extras=$(zipinfo -v "$work/first/$zip" 2>/dev/null | grep "length of extra field:")
+if [ -n "$extras" ] && ! grep -qv ":  *0 bytes$" <<<"$extras"; then
+  echo "ok   no extra fields in the zip's entries"
+else
+  fail "the zip's entries carry extra fields: $(zipinfo -v "$work/first/$zip" 2>&1 | grep -E "length of extra field|subfield")"
+fi
 
 # No folder the sources or the builds were in is named inside the program.
 for folder in "$root" "$build" "$copy"; do

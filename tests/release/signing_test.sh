@@ -3,8 +3,10 @@
 # Packs BUILD_DIR's setup.exe unsigned and signed (the key kept under a password), then checks
 # that the signature verifies with the certificate as the trusted root, that the signed program
 # without its signature is the unsigned release byte for byte, that both SHA256SUMS files match,
-# that a time stamp that cannot be had stops the release, and that the signed program still runs
-# under Wine: RUN_TEST_EXE (the planted-library test) takes it through a whole run.
+# that an earlier release in the folder is removed first (packing over it gives the new release
+# alone; a failed run leaves none), that a time stamp that cannot be had stops the release, and
+# that the signed program still runs under Wine: RUN_TEST_EXE (the planted-library test) takes it
+# through a whole run.
 set -u
 root=$(cd "${1:?usage: signing_test.sh SOURCE_ROOT BUILD_DIR RUN_TEST_EXE}" && pwd)
 build=$(cd "${2:?usage: signing_test.sh SOURCE_ROOT BUILD_DIR RUN_TEST_EXE}" && pwd)
@@ -53,8 +55,19 @@ signature_removed_is_unsigned() {
 }
 inner_sums_match() { (cd signed-files && sha256sum -c SHA256SUMS); }
 outer_sums_match() { (cd signed && sha256sum -c SHA256SUMS); }
-# The loopback's discard port: no time-stamp server answers there.
-missing_time_stamp_stops_release() { ! SIGN_TIMESTAMP_URL=http://127.0.0.1:9/ signed_dist stamped && ! ls stamped/*.zip; }
+# Lays the unsigned release in that folder, as an earlier run would have left it.
+earlier_release_in() { mkdir -p "$1" && cp unsigned/* "$1"/; }
+# The earlier release is removed first: a zip packed over it would keep its other entries.
+packed_over_earlier_release() {
+  earlier_release_in over && (cd over && printf 'stale\n' >stale.txt && zip -q ./*.zip stale.txt && rm stale.txt) &&
+    dist over && cmp over/*.zip unsigned/*.zip && cmp over/SHA256SUMS unsigned/SHA256SUMS
+}
+# The loopback's discard port: no time-stamp server answers there. Nothing is left that could be
+# taken for this release, not even an earlier one.
+missing_time_stamp_stops_release() {
+  earlier_release_in stamped && ! SIGN_TIMESTAMP_URL=http://127.0.0.1:9/ signed_dist stamped &&
+    ! ls stamped/*.zip && [ ! -e stamped/SHA256SUMS ]
+}
 signed_program_runs() {
   ZORBAX_WINE_DLL_OVERRIDES=winmm=n,b "$root/cmake/wine-run.sh" --prefix "$build/wineprefix" "$run_test" \
     "--setup=Z:$work/signed-files/setup.exe" --gtest_filter='*SetupNever*'
@@ -71,7 +84,8 @@ check "the signature does not verify with another root" other_root_refused
 check "without its signature the signed program is the unsigned release, byte for byte" signature_removed_is_unsigned
 check "SHA256SUMS in the signed zip matches" inner_sums_match
 check "SHA256SUMS of the signed zip matches" outer_sums_match
-check "a time stamp that cannot be had stops the release" missing_time_stamp_stops_release
+check "a release packed where an earlier one lies is the new release alone, byte for byte" packed_over_earlier_release
+check "a time stamp that cannot be had stops the release and leaves no earlier one" missing_time_stamp_stops_release
 check "the signed program runs under Wine, a planted winmm.dll beside it" signed_program_runs
 
 echo "$passed passed, $failed failed"
