@@ -3,7 +3,8 @@
 // there) and remembers the file's bytes by their fingerprint.
 #include "settings/file_text.h"
 #include "settings/settings.h"
-#include "settings/store_internal.h"
+#include "settings/parse.h"
+#include "settings/store.h"
 
 namespace {
 

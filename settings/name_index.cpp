@@ -1,6 +1,9 @@
+// Folded names and the index from names to node numbers; see name_index.h.
 #include "settings/name_index.h"
 
 #include <cstring>
+
+#include "settings/settings.h"
 
 namespace {
 
@@ -47,21 +50,6 @@ uint32_t TagOf(uint64_t hash)
 bool TableFull(size_t count, size_t capacity)
 {
     return (count + 1) * 5 > capacity * 4;
-}
-
-// The slot where name's probe sequence meets either that name or a free slot.
-NameSlot* ProbeSlot(const NameIndex& index, uint32_t tag, std::string_view name, NodeNames names)
-{
-    size_t mask = index.capacity - 1;
-    size_t position = tag & mask;
-    while (index.slots[position].number != 0) {
-        const NameSlot& slot = index.slots[position];
-        if (slot.tag == tag && NamesEqualFolded(names.nameOf(names.owner, slot.number), name)) {
-            break;
-        }
-        position = (position + 1) & mask;
-    }
-    return &index.slots[position];
 }
 
 // The first free slot of tag's probe sequence; for moving slots, whose names are all distinct.
@@ -137,31 +125,39 @@ uint64_t FoldedNameHash(std::string_view name)
     return hash;
 }
 
-uint32_t NameIndexFind(const NameIndex& index, std::string_view name, NodeNames names)
+NameProbe NameIndexProbe(const NameIndex& index, std::string_view name)
 {
-    if (index.count == 0) {
-        return 0;
-    }
-    return ProbeSlot(index, TagOf(FoldedNameHash(name)), name, names)->number;
+    const uint32_t tag = TagOf(FoldedNameHash(name));
+    return NameProbe{tag, index.capacity == 0 ? 0 : tag & (index.capacity - 1)};
 }
 
-NameSlot* NameIndexFindOrReserve(NameIndex& index, std::string_view name, NodeNames names)
+uint32_t NameIndexNext(const NameIndex& index, NameProbe& probe)
+{
+    if (index.capacity == 0) {
+        return 0;
+    }
+    const size_t mask = index.capacity - 1;
+    while (index.slots[probe.position].number != 0) {
+        const NameSlot& slot = index.slots[probe.position];
+        probe.position = (probe.position + 1) & mask;
+        if (slot.tag == probe.tag) {
+            return slot.number;
+        }
+    }
+    return 0;
+}
+
+void NameIndexMakeRoom(NameIndex& index)
 {
     if (TableFull(index.count, index.capacity)) {
         ResizeTable(index, index.capacity == 0 ? InitialIndexCapacity : index.capacity * 2);
     }
-    uint32_t tag = TagOf(FoldedNameHash(name));
-    NameSlot* slot = ProbeSlot(index, tag, name, names);
-    if (slot->number == 0) {
-        slot->tag = tag;  // kept for the node that will fill it
-    }
-    return slot;
 }
 
-void NameIndexFill(NameIndex& index, NameSlot* slot, uint32_t number)
+void NameIndexFill(NameIndex& index, const NameProbe& probe, uint32_t number)
 {
-    slot->number = number;
-    ++index.count;  // the table grew before the slot was reserved
+    index.slots[probe.position] = NameSlot{probe.tag, number};
+    ++index.count;  // the table grew before the probe started
 }
 
 void NameIndexReserve(NameIndex& index, size_t count)

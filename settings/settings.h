@@ -19,7 +19,7 @@
 
 using IniHandle = int32_t;
 
-// A section of a store; the record is the store's own (settings/store_internal.h).
+// A section of a store; the record is the store's own (settings/store_records.h).
 struct IniSection;
 
 // ---- Store (sections, entries, enumeration) ----

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/store_internal.h"
+#include "settings/store.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {
