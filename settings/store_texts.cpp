@@ -41,13 +41,15 @@ AddedText& SlotOf(const StoreTexts& texts, TextRef ref)
     return texts.added[ref - AddedTextBase];
 }
 
-// A piece of room bytes: one given back earlier, a new one from the arena, or, past the largest
-// class, a block of its own.
+// A piece of room bytes, all unaddressable for the checker: one given back earlier, a new one
+// from the arena, or, past the largest class, a block of its own followed by a gap.
 char* TakePiece(StoreTexts& texts, Arena& arena, size_t room)
 {
     if (room > LargestPieceRoom) {
         texts.ownPieceBytes += room;
-        return static_cast<char*>(SafeMalloc(room + MarkGap));
+        auto* piece = static_cast<char*>(SafeMalloc(room + MarkGap));
+        MarkUnaddressable(piece, room + MarkGap);
+        return piece;
     }
     char*& freeList = texts.freePieces[ClassOfRoom(room)];
     if (freeList == nullptr) {
@@ -65,7 +67,7 @@ char* TakePiece(StoreTexts& texts, Arena& arena, size_t room)
 // Releases a block of its own, made addressable again as the allocator gave it.
 void FreeOwnPiece(char* piece, size_t room)
 {
-    MarkAddressable(piece, room);
+    MarkAddressable(piece, room + MarkGap);
     SafeFree(piece);
 }
 
@@ -85,16 +87,18 @@ void GivePieceBack(StoreTexts& texts, char* piece, size_t room)
     freeList = piece;
 }
 
-// Writes text and its zero byte at the start of a place of room bytes (text may lie inside it);
-// the rest of the place becomes unaddressable for the checker.
+// Writes text and its zero byte at the start of a place of room bytes, which they must fit (text
+// may lie inside the place). For the checker exactly the bytes they take become addressable and
+// the rest of the place does not, so that a text that does not fit is caught as it is written.
 void WriteText(char* place, size_t room, std::string_view text)
 {
-    MarkAddressable(place, text.size() + 1);
+    const size_t taken = text.size() < room ? text.size() + 1 : room;
+    MarkAddressable(place, taken);
     if (!text.empty()) {
         std::memmove(place, text.data(), text.size());
     }
     place[text.size()] = '\0';
-    MarkUnaddressable(place + text.size() + 1, room - text.size() - 1);
+    MarkUnaddressable(place + taken, room - taken);
 }
 
 // A new slot for an added text, the slot list grown when full.

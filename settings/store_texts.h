@@ -3,6 +3,10 @@
 // replaced value leaves is given back and taken again by the next text of its size, so a value
 // set again and again never grows the store without bound. The texts know nothing of what
 // refers to them: sections and entries hold their TextRefs.
+//
+// Under the address checker only the bytes of each added text and its zero byte are addressable:
+// the rest of its piece and the gap after the piece are not, so that a read or write past a text
+// is caught.
 #pragma once
 
 #include <cstddef>

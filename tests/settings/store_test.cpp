@@ -238,6 +238,8 @@ TEST_F(StoreTest, TextsOfEverySizeStayIntactBesideEachOther)
     }
 }
 
+// The first value takes a piece of 32 bytes, which holds a value of up to 31 bytes and its zero
+// byte; a value of 32 bytes must move, or its zero byte lands on the entry after it.
 TEST_F(StoreTest, ReplacedValuesReadBackWhetherTheyFitTheOldPlaceOrNot)
 {
     IniHandle handle = IniCreate("replace");
@@ -256,6 +258,7 @@ TEST_F(StoreTest, ReplacedValuesReadBackWhetherTheyFitTheOldPlaceOrNot)
         {nullptr, 0, "than the first value was"},  // the value itself
         {"", 0, ""},
         {"grows again", 0, "grows again"},
+        {"thirty-two bytes: one past room!", 0, "thirty-two bytes: one past room!"},
     };
     for (const Step& step : steps) {
         const char* value = step.value != nullptr ? step.value : IniRawValue(handle, "S", "Value") + step.offset;
@@ -263,6 +266,7 @@ TEST_F(StoreTest, ReplacedValuesReadBackWhetherTheyFitTheOldPlaceOrNot)
         EXPECT_STREQ(IniRawValue(handle, "S", "Value"), step.expected);
         EXPECT_STREQ(IniRawValue(handle, "S", "Before"), "before");
         EXPECT_STREQ(IniRawValue(handle, "S", "After"), "after");
+        EXPECT_STREQ(IniEntryName(handle, "S", 2), "After");
     }
     EXPECT_EQ(IniEntryCount(handle, "S"), 3);
 }
@@ -370,33 +374,67 @@ TEST_F(StoreTest, AParsedTextIsTheStoresOwn)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-TEST_F(StoreTest, AReadPastAStoredTextIsCaughtByTheAddressChecker)
+// Reading the byte after a text's zero byte ends the run with the checker's report.
+void ExpectReadPastCaught(const char* text)
 {
-    IniHandle handle = IniCreate("checked");
-    IniSetValue(handle, "Section", "Entry", "value");
-    IniSetValue(handle, "Section", "Other", "other");
-    const char* value = IniRawValue(handle, "Section", "Entry");
     EXPECT_DEATH(
         {
-            volatile char past = value[std::strlen(value) + 1];
+            volatile char past = text[std::strlen(text) + 1];
             (void)past;
         },
         "AddressSanitizer");
 }
 
+// Texts added by a set, in pieces of 16 bytes or more, or in a block of their own past 64 KB:
+// whether the text and its zero byte fill the piece or not, the byte after them is caught.
+TEST_F(StoreTest, AReadPastAStoredTextIsCaughtByTheAddressChecker)
+{
+    struct Case {
+        const char* what;
+        std::string first;  // set before value, which then takes the first one's piece if it fits
+        std::string value;
+    };
+    const Case cases[] = {
+        {"short of its piece", "", "value"},
+        {"filling its piece", "", std::string(15, 'f')},
+        {"set again, filling the piece of the text before", "v", std::string(15, 'a')},
+        {"set again, shorter than the text before", std::string(30, 'v'), "short"},
+        {"in a block of its own", "", std::string(70000, 'b')},
+        {"set again, shorter, in a block of its own", std::string(70000, 'v'), std::string(69000, 's')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniHandle handle = IniCreate("checked");
+        if (!c.first.empty()) {
+            IniSetValue(handle, "Section", "Entry", c.first.c_str());
+        }
+        IniSetValue(handle, "Section", "Entry", c.value.c_str());
+        IniSetValue(handle, "Section", "Other", "other");
+        const char* value = IniRawValue(handle, "Section", "Entry");
+        ASSERT_EQ(std::string(value), c.value);
+        ExpectReadPastCaught(value);
+        IniFree(handle);
+    }
+}
+
 // In a parsed text's kept bytes, whatever lies between texts (blanks, comments, line ends) is
-// unaddressable too, to the checker's granule of eight bytes.
+// unaddressable too, to the checker's granule of eight bytes; so is the rest of a kept value set
+// again in its place, and a value too long for that place moves to a piece of its own.
 TEST_F(StoreTest, AReadPastALoadedTextIsCaughtByTheAddressChecker)
 {
-    IniHandle handle = ParseQuietly("[Section]\nEntry = value                \nOther = other\n");
-    const char* value = IniRawValue(handle, "Section", "Entry");
-    ASSERT_STREQ(value, "value");
-    EXPECT_DEATH(
-        {
-            volatile char past = value[std::strlen(value) + 1];
-            (void)past;
-        },
-        "AddressSanitizer");
+    // As loaded, shorter than the kept value, as long, and longer: 15 bytes fill a piece of 16.
+    const char* values[] = {nullptr, "v", "vwxyz", "fifteen bytes!!"};
+    for (const char* set : values) {
+        SCOPED_TRACE(set == nullptr ? "as loaded" : set);
+        IniHandle handle = ParseQuietly("[Section]\nEntry = value                \nOther = other\n");
+        if (set != nullptr) {
+            IniSetValue(handle, "Section", "Entry", set);
+        }
+        const char* value = IniRawValue(handle, "Section", "Entry");
+        ASSERT_STREQ(value, set == nullptr ? "value" : set);
+        ExpectReadPastCaught(value);
+        IniFree(handle);
+    }
 }
 #endif
 
