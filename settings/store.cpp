@@ -281,6 +281,31 @@ void ReleaseEntryIndexes(StoreRecord* store)
     }
 }
 
+// True when the record lies among the count records from first.
+bool IsAmong(const IniSection* record, const IniSection* first, size_t count)
+{
+    const auto address = reinterpret_cast<uintptr_t>(record);
+    const auto start = reinterpret_cast<uintptr_t>(first);
+    return address >= start && address < start + count * sizeof(IniSection);
+}
+
+// The live store whose section pages hold the section record, or null.
+const StoreRecord* StoreOfSection(const IniSection* section)
+{
+    for (const StoreRecord* store : IniStores) {
+        if (store == nullptr) {
+            continue;
+        }
+        const size_t pages = (store->sectionIndex.count + SectionPageSize - 1) / SectionPageSize;
+        for (size_t page = 0; page < pages; ++page) {
+            if (IsAmong(section, store->sectionPages[page], SectionPageSize)) {
+                return store;
+            }
+        }
+    }
+    return nullptr;
+}
+
 // A span of kept bytes that a text and its zero byte take.
 struct KeptSpan {
     const char* start;
@@ -502,6 +527,20 @@ IniSection* IniAddSection(IniHandle handle, const char* name)
     return StoreSection(store, TextSpan{name, NoTextRef});
 }
 
+IniEntry IniFindEntry(const IniSection* section, const char* name)
+{
+    const StoreRecord* store = section == nullptr || name == nullptr ? nullptr : StoreOfSection(section);
+    if (store == nullptr) {
+        return IniEntry{nullptr, nullptr};
+    }
+    uint32_t number = FindEntryByName(store, section, name);
+    if (number == 0) {
+        return IniEntry{nullptr, nullptr};
+    }
+    const EntryRecord& entry = EntryNumbered(store, number);
+    return IniEntry{TextOf(store->texts, entry.name), TextOf(store->texts, entry.value)};
+}
+
 void IniSetValue(IniHandle handle, const char* section, const char* entry, const char* value)
 {
     StoreRecord* store = FindStore(handle);
@@ -567,4 +606,3 @@ bool IniHasEntry(IniHandle handle, const char* section, const char* entry)
 {
     return FindRawValue(handle, section, entry) != nullptr;
 }
-

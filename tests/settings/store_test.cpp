@@ -83,6 +83,50 @@ TEST(IniNamesEqual, FoldsOnlyTheAsciiLetters)
     }
 }
 
+// The entry lookup of a section the store handed out, in a loaded store and in stores filled by
+// sets (one with sections past the first page of records, one with an indexed section): names
+// match in any letter case, and the entry gives its own name and value, the value as last set.
+TEST_F(StoreTest, FindEntryGivesTheEntrysNameAndValue)
+{
+    IniHandle loaded = ParseQuietly("[Sound Setup]\nMixRate = 22050\nFXDevice = 1\n");
+    IniHandle many = IniCreate("many sections");
+    for (int i = 0; i < 100; ++i) {
+        IniSetValue(many, ("Section" + std::to_string(i)).c_str(), "MixRate", std::to_string(i).c_str());
+    }
+    IniSetValue(many, "Section80", "MixRate", "set again");
+    IniAddSection(many, "Empty");
+    for (int i = 0; i < 20; ++i) {
+        IniSetValue(many, "Indexed", ("Key" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+    }
+    struct Case {
+        IniHandle handle;
+        const char* section;
+        const char* name;
+        const char* entry;  // the name and value found; null for none
+        const char* value;
+    };
+    const Case cases[] = {
+        {loaded, "Sound Setup", "MixRate", "MixRate", "22050"},
+        {loaded, "SOUND setup", "mixRATE", "MixRate", "22050"},
+        {loaded, "Sound Setup", "fxdevice", "FXDevice", "1"},
+        {many, "section3", "MIXRATE", "MixRate", "3"},
+        {many, "Section80", "mixrate", "MixRate", "set again"},
+        {many, "Indexed", "KEY17", "Key17", "17"},
+        {loaded, "Sound Setup", "MixRat", nullptr, nullptr},
+        {loaded, "Sound Setup", "Missing", nullptr, nullptr},
+        {many, "Empty", "MixRate", nullptr, nullptr},
+        {many, "Indexed", "Key20", nullptr, nullptr},
+        {loaded, "Sound Setup", nullptr, nullptr, nullptr},
+        {loaded, "Missing", "MixRate", nullptr, nullptr},  // a null section
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " / " + (c.name != nullptr ? c.name : "null"));
+        IniEntry found = IniFindEntry(IniFindSection(c.handle, c.section), c.name);
+        EXPECT_STREQ(found.name, c.entry);
+        EXPECT_STREQ(found.value, c.value);
+    }
+}
+
 TEST_F(StoreTest, SectionsAndEntriesEnumerateInFirstInsertionOrderClampedAtTheEnds)
 {
     IniHandle handle = IniCreate("order");
