@@ -368,6 +368,30 @@ TEST_F(StoreTest, ValuesSetAgainAndAgainKeepTheMemoryBounded)
     EXPECT_EQ(IniEntryCount(handle, "Loaded"), 2);
 }
 
+// A section past 4,096 entries, whose index then grows at once to hold every entry the store has
+// room for: parsed from a file, then grown by sets past that room, every entry keeps its name,
+// its place and its value.
+TEST_F(StoreTest, ASectionOfThousandsOfEntriesKeepsEveryEntry)
+{
+    constexpr int Parsed = 7000;
+    constexpr int Total = 9000;
+    std::string text = "[Big]\n";
+    for (int i = 0; i < Parsed; ++i) {
+        text.append("Key").append(std::to_string(i)).append(" = ").append(std::to_string(i)).append("\n");
+    }
+    IniHandle handle = ParseQuietly(text.append("[Small]\nOne = 1\n"));
+    for (int i = Parsed; i < Total; ++i) {
+        IniSetValue(handle, "big", ("KEY" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+    }
+    ASSERT_EQ(IniEntryCount(handle, "Big"), Total);
+    for (int i = 0; i < Total; ++i) {
+        const std::string number = std::to_string(i);
+        ASSERT_STREQ(IniEntryName(handle, "Big", i), ((i < Parsed ? "Key" : "KEY") + number).c_str()) << i;
+        ASSERT_STREQ(IniRawValue(handle, "Big", ("key" + number).c_str()), number.c_str()) << i;
+    }
+    EXPECT_STREQ(IniRawValue(handle, "Small", "One"), "1");
+}
+
 // A section that the file holds in two pieces, each large enough for an index, keeps its
 // entries in file order, and one entry written twice keeps its first place and its last value.
 TEST_F(StoreTest, ASectionInTwoPiecesOfAFileKeepsItsOrder)
