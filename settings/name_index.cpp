@@ -7,8 +7,7 @@
 
 namespace {
 
-// Smallest table the index allocates; it doubles whenever it would become more than four fifths
-// full, a load at which a probe still ends within a few slots.
+// Smallest table the index allocates; it doubles whenever it would become too full.
 constexpr size_t InitialIndexCapacity = 16;
 
 // A word with every byte equal to 1.
@@ -38,18 +37,6 @@ uint64_t MixWord(uint64_t hash, uint64_t word)
 {
     hash = (hash ^ word) * 0xbf58476d1ce4e5b9ull;
     return hash ^ (hash >> 31);
-}
-
-// The tag kept in a slot: the low 32 bits of the hash, which also pick the slot.
-uint32_t TagOf(uint64_t hash)
-{
-    return static_cast<uint32_t>(hash);
-}
-
-// True when a table of capacity slots holding count nodes has no room for one more.
-bool TableFull(size_t count, size_t capacity)
-{
-    return (count + 1) * 5 > capacity * 4;
 }
 
 // The first free slot of tag's probe sequence; for moving slots, whose names are all distinct.
@@ -84,7 +71,7 @@ void ResizeTable(NameIndex& index, size_t capacity)
 size_t CapacityFor(size_t count)
 {
     size_t capacity = InitialIndexCapacity;
-    while (TableFull(count - (count > 0 ? 1 : 0), capacity)) {
+    while (NameTableFull(count - (count > 0 ? 1 : 0), capacity)) {
         capacity *= 2;
     }
     return capacity;
@@ -125,39 +112,9 @@ uint64_t FoldedNameHash(std::string_view name)
     return hash;
 }
 
-NameProbe NameIndexProbe(const NameIndex& index, std::string_view name)
+void NameIndexGrow(NameIndex& index)
 {
-    const uint32_t tag = TagOf(FoldedNameHash(name));
-    return NameProbe{tag, index.capacity == 0 ? 0 : tag & (index.capacity - 1)};
-}
-
-uint32_t NameIndexNext(const NameIndex& index, NameProbe& probe)
-{
-    if (index.capacity == 0) {
-        return 0;
-    }
-    const size_t mask = index.capacity - 1;
-    while (index.slots[probe.position].number != 0) {
-        const NameSlot& slot = index.slots[probe.position];
-        probe.position = (probe.position + 1) & mask;
-        if (slot.tag == probe.tag) {
-            return slot.number;
-        }
-    }
-    return 0;
-}
-
-void NameIndexMakeRoom(NameIndex& index)
-{
-    if (TableFull(index.count, index.capacity)) {
-        ResizeTable(index, index.capacity == 0 ? InitialIndexCapacity : index.capacity * 2);
-    }
-}
-
-void NameIndexFill(NameIndex& index, const NameProbe& probe, uint32_t number)
-{
-    index.slots[probe.position] = NameSlot{probe.tag, number};
-    ++index.count;  // the table grew before the probe started
+    ResizeTable(index, index.capacity == 0 ? InitialIndexCapacity : index.capacity * 2);
 }
 
 void NameIndexReserve(NameIndex& index, size_t count)
@@ -174,11 +131,6 @@ void NameIndexTrim(NameIndex& index)
     if (index.capacity > 2 * capacity) {
         ResizeTable(index, capacity);
     }
-}
-
-bool NameIndexIsFull(const NameIndex& index)
-{
-    return TableFull(index.count, index.capacity);
 }
 
 void NameIndexRelease(NameIndex& index)

@@ -59,6 +59,7 @@ NameProbe FreeSlotFor(const NameIndex& index, std::string_view name)
 {
     NameProbe probe = NameIndexProbe(index, name);
     while (NameIndexNext(index, probe) != 0) {
+        // a node of another name with the same tag
     }
     return probe;
 }
