@@ -4,7 +4,8 @@
 #include "settings/file_text.h"
 #include "settings/save_file.h"
 #include "settings/settings.h"
-#include "settings/store_internal.h"
+#include "settings/parse.h"
+#include "settings/store.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
+// Folded names and the index from names to node numbers; see name_index.h.
 #include "settings/name_index.h"
 
 #include <cstring>
 
+#include "settings/settings.h"
+
 namespace {
 
-// Smallest table the index allocates; it doubles whenever it would become more than four fifths
-// full, a load at which a probe still ends within a few slots.
+// Smallest table the index allocates; it doubles whenever it would become too full.
 constexpr size_t InitialIndexCapacity = 16;
 
 // A word with every byte equal to 1.
@@ -35,33 +37,6 @@ uint64_t MixWord(uint64_t hash, uint64_t word)
 {
     hash = (hash ^ word) * 0xbf58476d1ce4e5b9ull;
     return hash ^ (hash >> 31);
-}
-
-// The tag kept in a slot: the low 32 bits of the hash, which also pick the slot.
-uint32_t TagOf(uint64_t hash)
-{
-    return static_cast<uint32_t>(hash);
-}
-
-// True when a table of capacity slots holding count nodes has no room for one more.
-bool TableFull(size_t count, size_t capacity)
-{
-    return (count + 1) * 5 > capacity * 4;
-}
-
-// The slot where name's probe sequence meets either that name or a free slot.
-NameSlot* ProbeSlot(const NameIndex& index, uint32_t tag, std::string_view name, NodeNames names)
-{
-    size_t mask = index.capacity - 1;
-    size_t position = tag & mask;
-    while (index.slots[position].number != 0) {
-        const NameSlot& slot = index.slots[position];
-        if (slot.tag == tag && NamesEqualFolded(names.nameOf(names.owner, slot.number), name)) {
-            break;
-        }
-        position = (position + 1) & mask;
-    }
-    return &index.slots[position];
 }
 
 // The first free slot of tag's probe sequence; for moving slots, whose names are all distinct.
@@ -96,7 +71,7 @@ void ResizeTable(NameIndex& index, size_t capacity)
 size_t CapacityFor(size_t count)
 {
     size_t capacity = InitialIndexCapacity;
-    while (TableFull(count - (count > 0 ? 1 : 0), capacity)) {
+    while (NameTableFull(count - (count > 0 ? 1 : 0), capacity)) {
         capacity *= 2;
     }
     return capacity;
@@ -137,31 +112,9 @@ uint64_t FoldedNameHash(std::string_view name)
     return hash;
 }
 
-uint32_t NameIndexFind(const NameIndex& index, std::string_view name, NodeNames names)
+void NameIndexGrow(NameIndex& index)
 {
-    if (index.count == 0) {
-        return 0;
-    }
-    return ProbeSlot(index, TagOf(FoldedNameHash(name)), name, names)->number;
-}
-
-NameSlot* NameIndexFindOrReserve(NameIndex& index, std::string_view name, NodeNames names)
-{
-    if (TableFull(index.count, index.capacity)) {
-        ResizeTable(index, index.capacity == 0 ? InitialIndexCapacity : index.capacity * 2);
-    }
-    uint32_t tag = TagOf(FoldedNameHash(name));
-    NameSlot* slot = ProbeSlot(index, tag, name, names);
-    if (slot->number == 0) {
-        slot->tag = tag;  // kept for the node that will fill it
-    }
-    return slot;
-}
-
-void NameIndexFill(NameIndex& index, NameSlot* slot, uint32_t number)
-{
-    slot->number = number;
-    ++index.count;  // the table grew before the slot was reserved
+    ResizeTable(index, index.capacity == 0 ? InitialIndexCapacity : index.capacity * 2);
 }
 
 void NameIndexReserve(NameIndex& index, size_t count)
@@ -178,11 +131,6 @@ void NameIndexTrim(NameIndex& index)
     if (index.capacity > 2 * capacity) {
         ResizeTable(index, capacity);
     }
-}
-
-bool NameIndexIsFull(const NameIndex& index)
-{
-    return TableFull(index.count, index.capacity);
 }
 
 void NameIndexRelease(NameIndex& index)

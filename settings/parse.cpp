@@ -6,8 +6,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "settings/parse.h"
 #include "settings/settings.h"
-#include "settings/store_internal.h"
+#include "settings/store.h"
 #include "settings/store_texts.h"
 
 namespace {
@@ -284,7 +285,7 @@ int ParseWith(StoreRecord* store, const char* text, char* kept, ptrdiff_t length
 
 int ParseKeptBytes(StoreRecord* store, char* block, char* text, ptrdiff_t length)
 {
-    KeepBytes(store, block, text, static_cast<size_t>(length));
+    KeepBytes(store->texts, block, text, static_cast<size_t>(length));
     text[length] = '\0';
     // Sized from the text before it is read, the lists need not grow while the parse fills them.
     const TextMarks marks = CountMarks(text, length);
@@ -301,7 +302,7 @@ int IniParse(IniHandle handle, const char* text, ptrdiff_t length)
         return 1;
     }
     StoreRecord* store = FindStore(handle);
-    if (store != nullptr && store->keptBlock == nullptr && static_cast<size_t>(length) <= KeptTextLimit) {
+    if (store != nullptr && store->texts.keptBlock == nullptr && static_cast<size_t>(length) <= KeptTextLimit) {
         // The store keeps a copy of the text, one block, and its names and values lie there.
         auto* block = static_cast<char*>(SafeMalloc(static_cast<size_t>(length) + 1));
         std::memcpy(block, text, static_cast<size_t>(length));

@@ -6,7 +6,7 @@
 #include "settings/save_file.h"
 #include "settings/save_file_system.h"
 #include "settings/settings.h"
-#include "settings/store_internal.h"
+#include "settings/store.h"
 #include "settings/store_texts.h"
 
 namespace {
@@ -74,7 +74,7 @@ void PutText(SaveText& out, const char* text)
 // Appends one section: a header unless its name is empty, then every entry in chain order.
 void PutSection(SaveText& out, const StoreRecord* store, const IniSection& section)
 {
-    const char* name = TextOf(store, section.name);
+    const char* name = TextOf(store->texts, section.name);
     if (name[0] != '\0') {
         PutBytes(out, "[", 1);
         PutText(out, name);
@@ -83,9 +83,9 @@ void PutSection(SaveText& out, const StoreRecord* store, const IniSection& secti
     }
     for (uint32_t number = section.firstEntry; number != 0; number = EntryNumbered(store, number).next) {
         const EntryRecord& entry = EntryNumbered(store, number);
-        PutText(out, TextOf(store, entry.name));
+        PutText(out, TextOf(store->texts, entry.name));
         PutBytes(out, " = ", 3);
-        PutText(out, TextOf(store, entry.value));
+        PutText(out, TextOf(store->texts, entry.value));
         PutLineEnd(out);
     }
 }
@@ -118,7 +118,7 @@ void PutStore(SaveText& out, StoreRecord* store)
 // (bounded by its kept bytes, the memory of its added texts and a few bytes per line).
 size_t BufferBytesFor(const StoreRecord* store)
 {
-    size_t estimate = store->keptLength + store->arena.held + store->ownPieceBytes +
+    size_t estimate = store->texts.keptLength + store->arena.held + store->texts.ownPieceBytes +
                       8 * (store->entryCount + store->sectionIndex.count) + 64;
     return estimate < SaveWriteBytes ? estimate : SaveWriteBytes;
 }

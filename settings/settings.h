@@ -19,8 +19,15 @@
 
 using IniHandle = int32_t;
 
-// A section of a store; the record is the store's own (settings/store_internal.h).
+// A section of a store; the record is the store's own (settings/store_records.h).
 struct IniSection;
+
+// An entry of a section as IniFindEntry hands it out: its name and its raw value, both texts of
+// the store. Both are null for no entry.
+struct IniEntry {
+    const char* name;
+    const char* value;
+};
 
 // ---- Store (sections, entries, enumeration) ----
 
@@ -32,6 +39,9 @@ void        IniFree(IniHandle handle);
 IniSection* IniFindSection(IniHandle handle, const char* name);
 // The section with that name, appended when missing; null for a bad handle or a null name.
 IniSection* IniAddSection(IniHandle handle, const char* name);
+// The entry of the section (as IniFindSection or IniAddSection gave it) whose name equals name;
+// no entry when the section or the name is null, or the section has no entry of that name.
+IniEntry    IniFindEntry(const IniSection* section, const char* name);
 // Finds or appends section and entry, then replaces the entry's value with a copy of value.
 void        IniSetValue(IniHandle handle, const char* section, const char* entry, const char* value);
 // The public raw writer: stores value exactly as passed (as IniSetValue).

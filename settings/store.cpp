@@ -1,11 +1,12 @@
 // The store table, sections and entries: create and release, find, append and set, counts and
-// enumeration by position.
+// enumeration by position, and the kept texts the address checker may read.
+#include "settings/store.h"
+
 #include <cstring>
 
+#include "settings/address_marks.h"
 #include "settings/arena.h"
 #include "settings/name_index.h"
-#include "settings/settings.h"
-#include "settings/store_internal.h"
 #include "settings/store_texts.h"
 
 namespace {
@@ -24,30 +25,43 @@ constexpr size_t InitialPageRoom = 8;
 constexpr size_t InitialEntryRoom = 64;
 constexpr size_t InitialIndexRoom = 4;
 
-// The name of the store's section numbered number (from 1), for the section index.
-const char* SectionNameOf(const void* owner, uint32_t number)
+// The number of the node of the index whose name, as nameOf gives it for a number, equals name,
+// or 0; the probe is left where a node of that name goes.
+template <typename NameOf>
+uint32_t FindInIndex(const NameIndex& index, std::string_view name, NameProbe& probe, NameOf nameOf)
 {
-    const auto* store = static_cast<const StoreRecord*>(owner);
-    return TextOf(store, SectionAt(store, number - 1).name);
+    probe = NameIndexProbe(index, name);
+    for (uint32_t number = NameIndexNext(index, probe); number != 0; number = NameIndexNext(index, probe)) {
+        if (NamesEqualFolded(nameOf(number), name)) {
+            return number;
+        }
+    }
+    return 0;
 }
 
-// The name of the store's entry numbered number (from 1), for an entry index.
-const char* EntryNameOf(const void* owner, uint32_t number)
+// The number (from 1) of the store's section named name, or 0, by the section index.
+uint32_t FindSectionNumber(const StoreRecord* store, std::string_view name, NameProbe& probe)
 {
-    const auto* store = static_cast<const StoreRecord*>(owner);
-    return TextOf(store, EntryNumbered(store, number).name);
+    return FindInIndex(store->sectionIndex, name, probe,
+                       [store](uint32_t number) { return TextOf(store->texts, SectionAt(store, number - 1).name); });
 }
 
-// How the section index reaches its names.
-NodeNames SectionNames(const StoreRecord* store)
+// The number of the entry named name in an entry index, or 0; its numbers are those of the
+// store's entries.
+uint32_t FindIndexedEntry(const StoreRecord* store, const NameIndex& names, std::string_view name, NameProbe& probe)
 {
-    return NodeNames{store, SectionNameOf};
+    return FindInIndex(names, name, probe,
+                       [store](uint32_t number) { return TextOf(store->texts, EntryNumbered(store, number).name); });
 }
 
-// How an entry index reaches its names: they are entry numbers of the whole store.
-NodeNames EntryNames(const StoreRecord* store)
+// The free slot of an index where a node named name goes, for a name the index does not hold.
+NameProbe FreeSlotFor(const NameIndex& index, std::string_view name)
 {
-    return NodeNames{store, EntryNameOf};
+    NameProbe probe = NameIndexProbe(index, name);
+    while (NameIndexNext(index, probe) != 0) {
+        // a node of another name with the same tag
+    }
+    return probe;
 }
 
 // A block of SafeMalloc'd memory for count items of size bytes holding the first used items of
@@ -74,7 +88,7 @@ void GrowEntries(StoreRecord* store, size_t room)
 // The text's reference in the store: the kept one, or a new added copy.
 TextRef StoredRef(StoreRecord* store, TextSpan text)
 {
-    return text.ref != NoTextRef ? text.ref : AddText(store, text.text);
+    return text.ref != NoTextRef ? text.ref : AddText(store->texts, store->arena, text.text);
 }
 
 // A new section record at the end of the store's section list, named by name.
@@ -140,8 +154,8 @@ void ListPositions(EntryIndex& index, uint32_t firstEntry)
 }
 
 // Puts entry number at the end of the index of the section whose first entry is firstEntry, in
-// the free slot that NameIndexFindOrReserve gave for its name.
-void IndexEntryAt(EntryIndex& index, uint32_t firstEntry, NameSlot* slot, uint32_t number)
+// the free slot where the probe for its name stands.
+void IndexEntryAt(EntryIndex& index, uint32_t firstEntry, const NameProbe& probe, uint32_t number)
 {
     if (index.positions == nullptr && number != firstEntry + index.names.count) {
         ListPositions(index, firstEntry);
@@ -154,7 +168,7 @@ void IndexEntryAt(EntryIndex& index, uint32_t firstEntry, NameSlot* slot, uint32
         }
         index.positions[index.names.count] = number;
     }
-    NameIndexFill(index.names, slot, number);
+    NameIndexFill(index.names, probe, number);
     index.lastEntry = number;
 }
 
@@ -169,9 +183,11 @@ void BuildEntryIndex(StoreRecord* store, IniSection* section)
 {
     uint32_t indexNumber = NewIndex(store);
     EntryIndex& index = IndexNumbered(store, indexNumber);
+    // The names of a chain are all different, so each goes to the free slot its probe meets.
     for (uint32_t number = section->firstEntry; number != 0; number = EntryNumbered(store, number).next) {
-        const char* name = TextOf(store, EntryNumbered(store, number).name);
-        IndexEntryAt(index, section->firstEntry, NameIndexFindOrReserve(index.names, name, EntryNames(store)), number);
+        NameIndexMakeRoom(index.names);
+        const char* name = TextOf(store->texts, EntryNumbered(store, number).name);
+        IndexEntryAt(index, section->firstEntry, FreeSlotFor(index.names, name), number);
     }
     section->index = indexNumber;
 }
@@ -183,13 +199,15 @@ EntryRecord& FindOrAppendIndexedEntry(StoreRecord* store, IniSection* section, T
     if (index->names.count >= LargeSectionEntries && NameIndexIsFull(index->names)) {
         NameIndexReserve(index->names, index->names.count + 1 + (store->entryRoom - store->entryCount));
     }
-    NameSlot* slot = NameIndexFindOrReserve(index->names, name.text, EntryNames(store));
-    if (slot->number != 0) {
-        return EntryNumbered(store, slot->number);
+    NameIndexMakeRoom(index->names);
+    NameProbe probe{};
+    uint32_t found = FindIndexedEntry(store, index->names, name.text, probe);
+    if (found != 0) {
+        return EntryNumbered(store, found);
     }
     uint32_t number = NewEntry(store, name);  // moves the entries, never the indexes
     EntryNumbered(store, index->lastEntry).next = number;
-    IndexEntryAt(*index, section->firstEntry, slot, number);
+    IndexEntryAt(*index, section->firstEntry, probe, number);
     return EntryNumbered(store, number);
 }
 
@@ -203,7 +221,7 @@ EntryRecord& FindOrAppendEntry(StoreRecord* store, IniSection* section, TextSpan
     size_t count = 0;
     uint32_t last = 0;
     for (uint32_t number = section->firstEntry; number != 0; number = EntryNumbered(store, number).next) {
-        if (NamesEqualFolded(TextOf(store, EntryNumbered(store, number).name), name.text)) {
+        if (NamesEqualFolded(TextOf(store->texts, EntryNumbered(store, number).name), name.text)) {
             return EntryNumbered(store, number);
         }
         last = number;
@@ -264,6 +282,47 @@ void ReleaseEntryIndexes(StoreRecord* store)
     }
 }
 
+// True when the record lies among the count records from first.
+bool IsAmong(const IniSection* record, const IniSection* first, size_t count)
+{
+    const auto address = reinterpret_cast<uintptr_t>(record);
+    const auto start = reinterpret_cast<uintptr_t>(first);
+    return address >= start && address < start + count * sizeof(IniSection);
+}
+
+// The live store whose section pages hold the section record, or null.
+const StoreRecord* StoreOfSection(const IniSection* section)
+{
+    for (const StoreRecord* store : IniStores) {
+        if (store == nullptr) {
+            continue;
+        }
+        const size_t pages = (store->sectionIndex.count + SectionPageSize - 1) / SectionPageSize;
+        for (size_t page = 0; page < pages; ++page) {
+            if (IsAmong(section, store->sectionPages[page], SectionPageSize)) {
+                return store;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// A span of kept bytes that a text and its zero byte take.
+struct KeptSpan {
+    const char* start;
+    size_t bytes;
+};
+
+// Adds the kept text's span to the list (room for every text of the store); added texts are
+// left out.
+void NoteKeptText(const StoreTexts& texts, TextRef ref, KeptSpan* spans, size_t& count)
+{
+    if (IsKeptText(ref)) {
+        const char* text = TextOf(texts, ref);
+        spans[count++] = KeptSpan{text, std::strlen(text) + 1};
+    }
+}
+
 // The live store's section named name, or null (also for a bad handle or a null name).
 IniSection* FindSectionOfHandle(IniHandle handle, const char* name)
 {
@@ -302,18 +361,19 @@ EntryRecord& EntryNumbered(const StoreRecord* store, uint32_t number)
 
 IniSection* FindSectionByName(StoreRecord* store, std::string_view name)
 {
-    uint32_t number = NameIndexFind(store->sectionIndex, name, SectionNames(store));
+    NameProbe probe{};
+    uint32_t number = FindSectionNumber(store, name, probe);
     return number == 0 ? nullptr : &SectionAt(store, number - 1);
 }
 
-uint32_t FindEntryByName(StoreRecord* store, const IniSection* section, std::string_view name)
+uint32_t FindEntryByName(const StoreRecord* store, const IniSection* section, std::string_view name)
 {
     if (section->index != 0) {
-        const EntryIndex& index = IndexNumbered(store, section->index);
-        return NameIndexFind(index.names, name, EntryNames(store));
+        NameProbe probe{};
+        return FindIndexedEntry(store, IndexNumbered(store, section->index).names, name, probe);
     }
     for (uint32_t number = section->firstEntry; number != 0; number = EntryNumbered(store, number).next) {
-        if (NamesEqualFolded(TextOf(store, EntryNumbered(store, number).name), name)) {
+        if (NamesEqualFolded(TextOf(store->texts, EntryNumbered(store, number).name), name)) {
             return number;
         }
     }
@@ -328,17 +388,19 @@ const char* FindRawValue(IniHandle handle, const char* section, const char* entr
         return nullptr;
     }
     uint32_t number = FindEntryByName(store, found, entry);
-    return number == 0 ? nullptr : TextOf(store, EntryNumbered(store, number).value);
+    return number == 0 ? nullptr : TextOf(store->texts, EntryNumbered(store, number).value);
 }
 
 IniSection* StoreSection(StoreRecord* store, TextSpan name)
 {
-    NameSlot* slot = NameIndexFindOrReserve(store->sectionIndex, name.text, SectionNames(store));
-    if (slot->number != 0) {
-        return &SectionAt(store, slot->number - 1);
+    NameIndexMakeRoom(store->sectionIndex);
+    NameProbe probe{};
+    uint32_t found = FindSectionNumber(store, name.text, probe);
+    if (found != 0) {
+        return &SectionAt(store, found - 1);
     }
     IniSection* section = NewSection(store, name);
-    NameIndexFill(store->sectionIndex, slot, static_cast<uint32_t>(store->sectionIndex.count + 1));
+    NameIndexFill(store->sectionIndex, probe, static_cast<uint32_t>(store->sectionIndex.count + 1));
     return section;
 }
 
@@ -348,13 +410,13 @@ void StoreEntryValue(StoreRecord* store, IniSection* section, TextSpan entry, Te
     if (value.ref != NoTextRef) {
         // A kept value lies where the parser found it; an added one it replaces is given back.
         if (target.value != NoTextRef) {
-            DropText(store, target.value);
+            DropText(store->texts, target.value);
         }
         target.value = value.ref;
     } else if (target.value == NoTextRef) {
-        target.value = AddText(store, value.text);
+        target.value = AddText(store->texts, store->arena, value.text);
     } else {
-        ReplaceText(store, &target.value, value.text);
+        ReplaceText(store->texts, store->arena, &target.value, value.text);
     }
 }
 
@@ -379,17 +441,38 @@ void TrimStore(StoreRecord* store)
     }
 }
 
+void MarkKeptTexts(const StoreRecord* store)
+{
+    if (!AddressMarksChecked || store->texts.keptBlock == nullptr) {
+        return;
+    }
+    // The spans are found while every byte can still be read, then all else is marked.
+    const size_t most = store->sectionIndex.count + 2 * store->entryCount;
+    auto* spans = static_cast<KeptSpan*>(SafeMalloc(most * sizeof(KeptSpan)));
+    size_t count = 0;
+    for (size_t position = 0; position < store->sectionIndex.count; ++position) {
+        const IniSection& section = SectionAt(store, position);
+        NoteKeptText(store->texts, section.name, spans, count);
+        for (uint32_t number = section.firstEntry; number != 0; number = EntryNumbered(store, number).next) {
+            NoteKeptText(store->texts, EntryNumbered(store, number).name, spans, count);
+            NoteKeptText(store->texts, EntryNumbered(store, number).value, spans, count);
+        }
+    }
+    HideKeptBytes(store->texts);
+    for (size_t span = 0; span < count; ++span) {
+        MarkAddressable(spans[span].start, spans[span].bytes);
+    }
+    SafeFree(spans);
+}
+
 size_t StoreHeldBytes(const StoreRecord* store)
 {
-    size_t bytes = store->arena.held + store->ownPieceBytes + store->addedRoom * sizeof(AddedText) +
-                   store->entryRoom * sizeof(EntryRecord) + store->indexRoom * sizeof(EntryIndex) +
-                   store->sectionIndex.capacity * sizeof(NameSlot) + store->pageRoom * sizeof(IniSection*);
+    size_t bytes = store->arena.held + TextsHeldBytes(store->texts) + store->entryRoom * sizeof(EntryRecord) +
+                   store->indexRoom * sizeof(EntryIndex) + store->sectionIndex.capacity * sizeof(NameSlot) +
+                   store->pageRoom * sizeof(IniSection*);
     for (size_t number = 1; number <= store->indexCount; ++number) {
         const EntryIndex& index = store->indexes[number - 1];
         bytes += index.names.capacity * sizeof(NameSlot) + index.room * sizeof(uint32_t);
-    }
-    if (store->keptBlock != nullptr) {
-        bytes += static_cast<size_t>(store->kept - store->keptBlock) + store->keptLength + 1;
     }
     return bytes;
 }
@@ -425,7 +508,7 @@ void IniFree(IniHandle handle)
         SafeFree(store->sectionPages);
     }
     NameIndexRelease(store->sectionIndex);
-    ReleaseTexts(store);
+    ReleaseTexts(store->texts);
     ArenaRelease(store->arena);
     SafeFree(store);
     IniStores[handle] = nullptr;
@@ -443,6 +526,20 @@ IniSection* IniAddSection(IniHandle handle, const char* name)
         return nullptr;
     }
     return StoreSection(store, TextSpan{name, NoTextRef});
+}
+
+IniEntry IniFindEntry(const IniSection* section, const char* name)
+{
+    const StoreRecord* store = section == nullptr || name == nullptr ? nullptr : StoreOfSection(section);
+    if (store == nullptr) {
+        return IniEntry{nullptr, nullptr};
+    }
+    uint32_t number = FindEntryByName(store, section, name);
+    if (number == 0) {
+        return IniEntry{nullptr, nullptr};
+    }
+    const EntryRecord& entry = EntryNumbered(store, number);
+    return IniEntry{TextOf(store->texts, entry.name), TextOf(store->texts, entry.value)};
 }
 
 void IniSetValue(IniHandle handle, const char* section, const char* entry, const char* value)
@@ -475,7 +572,7 @@ const char* IniSectionName(IniHandle handle, int position)
     // The section list holds the sections in order, so a position needs no walk.
     size_t count = store->sectionIndex.count;
     size_t wanted = position < 0 ? 0 : static_cast<size_t>(position);
-    return TextOf(store, SectionAt(store, wanted < count ? wanted : count - 1).name);
+    return TextOf(store->texts, SectionAt(store, wanted < count ? wanted : count - 1).name);
 }
 
 int IniEntryCount(IniHandle handle, const char* section)
@@ -494,7 +591,7 @@ const char* IniEntryName(IniHandle handle, const char* section, int position)
     if (found == nullptr || found->firstEntry == 0) {
         return "";
     }
-    return TextOf(store, EntryNumbered(store, EntryAt(store, found, position)).name);
+    return TextOf(store->texts, EntryNumbered(store, EntryAt(store, found, position)).name);
 }
 
 const char* IniRawValue(IniHandle handle, const char* section, const char* entry)

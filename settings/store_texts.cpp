@@ -36,22 +36,24 @@ size_t RoomFor(size_t length)
 }
 
 // The slot of an added text.
-AddedText& SlotOf(const StoreRecord* store, TextRef ref)
+AddedText& SlotOf(const StoreTexts& texts, TextRef ref)
 {
-    return store->added[ref - AddedTextBase];
+    return texts.added[ref - AddedTextBase];
 }
 
-// A piece of room bytes: one given back earlier, a new one from the arena, or, past the largest
-// class, a block of its own.
-char* TakePiece(StoreRecord* store, size_t room)
+// A piece of room bytes, all unaddressable for the checker: one given back earlier, a new one
+// from the arena, or, past the largest class, a block of its own followed by a gap.
+char* TakePiece(StoreTexts& texts, Arena& arena, size_t room)
 {
     if (room > LargestPieceRoom) {
-        store->ownPieceBytes += room;
-        return static_cast<char*>(SafeMalloc(room + MarkGap));
+        texts.ownPieceBytes += room;
+        auto* piece = static_cast<char*>(SafeMalloc(room + MarkGap));
+        MarkUnaddressable(piece, room + MarkGap);
+        return piece;
     }
-    char*& freeList = store->freePieces[ClassOfRoom(room)];
+    char*& freeList = texts.freePieces[ClassOfRoom(room)];
     if (freeList == nullptr) {
-        auto* piece = static_cast<char*>(ArenaTake(store->arena, room, RecordAlignment));
+        auto* piece = static_cast<char*>(ArenaTake(arena, room, RecordAlignment));
         MarkUnaddressable(piece, room);
         return piece;
     }
@@ -62,167 +64,148 @@ char* TakePiece(StoreRecord* store, size_t room)
     return piece;
 }
 
+// Releases a block of its own, made addressable again as the allocator gave it.
+void FreeOwnPiece(char* piece, size_t room)
+{
+    MarkAddressable(piece, room + MarkGap);
+    SafeFree(piece);
+}
+
 // Gives the piece back: a piece of a class to the list of its class, a block of its own to the
 // allocator.
-void GivePieceBack(StoreRecord* store, char* piece, size_t room)
+void GivePieceBack(StoreTexts& texts, char* piece, size_t room)
 {
     if (room > LargestPieceRoom) {
-        store->ownPieceBytes -= room;
-        MarkAddressable(piece, room);
-        SafeFree(piece);
+        texts.ownPieceBytes -= room;
+        FreeOwnPiece(piece, room);
         return;
     }
-    char*& freeList = store->freePieces[ClassOfRoom(room)];
+    char*& freeList = texts.freePieces[ClassOfRoom(room)];
     MarkAddressable(piece, sizeof(char*));
     std::memcpy(piece, &freeList, sizeof(char*));
     MarkUnaddressable(piece, room);
     freeList = piece;
 }
 
-// Writes text and its zero byte at the start of a place of room bytes (text may lie inside it);
-// the rest of the place becomes unaddressable for the checker.
+// Writes text and its zero byte at the start of a place of room bytes, which they must fit (text
+// may lie inside the place). For the checker exactly the bytes they take become addressable and
+// the rest of the place does not, so that a text that does not fit is caught as it is written.
 void WriteText(char* place, size_t room, std::string_view text)
 {
-    MarkAddressable(place, text.size() + 1);
+    const size_t taken = text.size() < room ? text.size() + 1 : room;
+    MarkAddressable(place, taken);
     if (!text.empty()) {
         std::memmove(place, text.data(), text.size());
     }
     place[text.size()] = '\0';
-    MarkUnaddressable(place + text.size() + 1, room - text.size() - 1);
+    MarkUnaddressable(place + taken, room - taken);
 }
 
 // A new slot for an added text, the slot list grown when full.
-TextRef NewSlot(StoreRecord* store, AddedText text)
+TextRef NewSlot(StoreTexts& texts, AddedText text)
 {
-    if (store->addedCount == store->addedRoom) {
-        size_t room = store->addedRoom == 0 ? InitialSlotRoom : store->addedRoom * 2;
+    if (texts.addedCount == texts.addedRoom) {
+        size_t room = texts.addedRoom == 0 ? InitialSlotRoom : texts.addedRoom * 2;
         auto* grown = static_cast<AddedText*>(SafeMalloc(room * sizeof(AddedText)));
-        if (store->added != nullptr) {
-            std::memcpy(grown, store->added, store->addedCount * sizeof(AddedText));
-            SafeFree(store->added);
+        if (texts.added != nullptr) {
+            std::memcpy(grown, texts.added, texts.addedCount * sizeof(AddedText));
+            SafeFree(texts.added);
         }
-        store->added = grown;
-        store->addedRoom = room;
+        texts.added = grown;
+        texts.addedRoom = room;
     }
-    store->added[store->addedCount] = text;
-    return AddedTextBase + static_cast<TextRef>(store->addedCount++);
-}
-
-// A span of kept bytes that a text and its zero byte take.
-struct KeptSpan {
-    const char* start;
-    size_t bytes;
-};
-
-// Adds the kept text's span to the list (room for every text of the store); added texts are
-// left out.
-void NoteKeptText(const StoreRecord* store, TextRef ref, KeptSpan* spans, size_t& count)
-{
-    if (ref < AddedTextBase) {
-        spans[count++] = KeptSpan{store->kept + ref, std::strlen(store->kept + ref) + 1};
-    }
+    texts.added[texts.addedCount] = text;
+    return AddedTextBase + static_cast<TextRef>(texts.addedCount++);
 }
 
 // The bytes of the kept block from its start to the kept bytes' zero byte.
-size_t KeptBlockBytes(const StoreRecord* store)
+size_t KeptBlockBytes(const StoreTexts& texts)
 {
-    return static_cast<size_t>(store->kept - store->keptBlock) + store->keptLength + 1;
+    return static_cast<size_t>(texts.kept - texts.keptBlock) + texts.keptLength + 1;
 }
 
 }  // namespace
 
-char* TextOf(const StoreRecord* store, TextRef ref)
+char* TextOf(const StoreTexts& texts, TextRef ref)
 {
-    return ref < AddedTextBase ? store->kept + ref : SlotOf(store, ref).text;
+    return IsKeptText(ref) ? texts.kept + ref : SlotOf(texts, ref).text;
 }
 
-TextRef AddText(StoreRecord* store, std::string_view text)
+TextRef AddText(StoreTexts& texts, Arena& arena, std::string_view text)
 {
     size_t room = RoomFor(text.size());
-    char* piece = TakePiece(store, room);
+    char* piece = TakePiece(texts, arena, room);
     WriteText(piece, room, text);
-    return NewSlot(store, AddedText{piece, room});
+    return NewSlot(texts, AddedText{piece, room});
 }
 
-void ReplaceText(StoreRecord* store, TextRef* ref, std::string_view text)
+void ReplaceText(StoreTexts& texts, Arena& arena, TextRef* ref, std::string_view text)
 {
-    if (*ref < AddedTextBase) {
-        char* old = store->kept + *ref;
+    if (IsKeptText(*ref)) {
+        char* old = texts.kept + *ref;
         size_t oldLength = std::strlen(old);
         if (oldLength >= text.size()) {
             WriteText(old, oldLength + 1, text);  // the rest of the old value is no text now
             return;
         }
-        *ref = AddText(store, text);
+        *ref = AddText(texts, arena, text);
         return;
     }
-    AddedText& slot = SlotOf(store, *ref);
+    AddedText& slot = SlotOf(texts, *ref);
     if (slot.room > text.size()) {
         WriteText(slot.text, slot.room, text);
         return;
     }
     // The new piece is filled before the old one goes back, since text may lie in the old one.
     size_t room = RoomFor(text.size());
-    char* piece = TakePiece(store, room);
+    char* piece = TakePiece(texts, arena, room);
     WriteText(piece, room, text);
-    GivePieceBack(store, slot.text, slot.room);
-    SlotOf(store, *ref) = AddedText{piece, room};
+    GivePieceBack(texts, slot.text, slot.room);
+    SlotOf(texts, *ref) = AddedText{piece, room};
 }
 
-void DropText(StoreRecord* store, TextRef ref)
+void DropText(StoreTexts& texts, TextRef ref)
 {
-    if (ref < AddedTextBase) {
+    if (IsKeptText(ref)) {
         return;  // kept bytes stay with the store
     }
-    AddedText& slot = SlotOf(store, ref);
-    GivePieceBack(store, slot.text, slot.room);
+    AddedText& slot = SlotOf(texts, ref);
+    GivePieceBack(texts, slot.text, slot.room);
     slot = AddedText{nullptr, 0};
 }
 
-void KeepBytes(StoreRecord* store, char* block, char* text, size_t length)
+void KeepBytes(StoreTexts& texts, char* block, char* text, size_t length)
 {
-    store->keptBlock = block;
-    store->kept = text;
-    store->keptLength = length;
+    texts.keptBlock = block;
+    texts.kept = text;
+    texts.keptLength = length;
 }
 
-void MarkKeptTexts(const StoreRecord* store)
+void HideKeptBytes(const StoreTexts& texts)
 {
-    if (!AddressMarksChecked || store->keptBlock == nullptr) {
-        return;
+    if (texts.keptBlock != nullptr) {
+        MarkUnaddressable(texts.keptBlock, KeptBlockBytes(texts));
     }
-    // The spans are found while every byte can still be read, then all else is marked.
-    const size_t most = store->sectionIndex.count + 2 * store->entryCount;
-    auto* spans = static_cast<KeptSpan*>(SafeMalloc(most * sizeof(KeptSpan)));
-    size_t count = 0;
-    for (size_t position = 0; position < store->sectionIndex.count; ++position) {
-        const IniSection& section = SectionAt(store, position);
-        NoteKeptText(store, section.name, spans, count);
-        for (uint32_t number = section.firstEntry; number != 0; number = EntryNumbered(store, number).next) {
-            NoteKeptText(store, EntryNumbered(store, number).name, spans, count);
-            NoteKeptText(store, EntryNumbered(store, number).value, spans, count);
-        }
-    }
-    MarkUnaddressable(store->keptBlock, KeptBlockBytes(store));
-    for (size_t span = 0; span < count; ++span) {
-        MarkAddressable(spans[span].start, spans[span].bytes);
-    }
-    SafeFree(spans);
 }
 
-void ReleaseTexts(StoreRecord* store)
+size_t TextsHeldBytes(const StoreTexts& texts)
 {
-    for (size_t slot = 0; slot < store->addedCount; ++slot) {
-        if (store->added[slot].room > LargestPieceRoom) {
-            MarkAddressable(store->added[slot].text, store->added[slot].room);
-            SafeFree(store->added[slot].text);
+    size_t bytes = texts.ownPieceBytes + texts.addedRoom * sizeof(AddedText);
+    return texts.keptBlock == nullptr ? bytes : bytes + KeptBlockBytes(texts);
+}
+
+void ReleaseTexts(StoreTexts& texts)
+{
+    for (size_t slot = 0; slot < texts.addedCount; ++slot) {
+        if (texts.added[slot].room > LargestPieceRoom) {
+            FreeOwnPiece(texts.added[slot].text, texts.added[slot].room);
         }
     }
-    if (store->added != nullptr) {
-        SafeFree(store->added);
+    if (texts.added != nullptr) {
+        SafeFree(texts.added);
     }
-    if (store->keptBlock != nullptr) {
-        MarkAddressable(store->keptBlock, KeptBlockBytes(store));
-        SafeFree(store->keptBlock);
+    if (texts.keptBlock != nullptr) {
+        MarkAddressable(texts.keptBlock, KeptBlockBytes(texts));
+        SafeFree(texts.keptBlock);
     }
 }

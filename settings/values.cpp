@@ -7,7 +7,7 @@
 
 #include "settings/name_index.h"
 #include "settings/settings.h"
-#include "settings/store_internal.h"
+#include "settings/store.h"
 
 namespace {
 

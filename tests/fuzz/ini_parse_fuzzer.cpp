@@ -50,12 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int sections = IniSectionCount(handle);
     for (int s = 0; s < sections; ++s) {
         const char* section = IniSectionName(handle, s);
-        Require(IniFindSection(handle, section) != nullptr);
+        const IniSection* found = IniFindSection(handle, section);
+        Require(found != nullptr);
         int entries = IniEntryCount(handle, section);
         Require(entries > 0);  // a parsed section always holds an entry
         for (int e = 0; e < entries; ++e) {
             const char* entry = IniEntryName(handle, section, e);
             Require(IniHasEntry(handle, section, entry));
+            // The section's lookup reaches the same entry, its very texts.
+            const IniEntry byName = IniFindEntry(found, entry);
+            Require(byName.name == entry && byName.value == IniRawValue(handle, section, entry));
             ReadEveryWay(handle, section, entry);
             CheckRoundTrip(scratch, IniRawValue(handle, section, entry));
         }

@@ -97,7 +97,7 @@ TEST_F(LoadTest, LoadKeepsTheWellFormedLinesOfAFaultyFile)
 }
 
 // The text in UTF-16 with its byte-order mark, as Notepad saves "Unicode" files: little-endian,
-// or big-endian when bigEndian. Only characters of one UTF-16 unit (plus the pair of an emoji).
+// or big-endian when bigEndian.
 std::string Utf16WithMark(const std::u16string& text, bool bigEndian)
 {
     std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
@@ -110,13 +110,16 @@ std::string Utf16WithMark(const std::u16string& text, bool bigEndian)
 }
 
 // What the narrow text of "Ärger" is: the ANSI code page on Windows (1252 here), UTF-8
-// elsewhere. Characters the code page cannot hold become '?' there.
+// elsewhere. Characters the code page cannot hold become '?' there, one for each UTF-16 unit of a
+// trophy, a character of two units.
 #ifdef _WIN32
 constexpr const char* ArgerNarrow = "\xC4rger";
 constexpr const char* CyrillicNarrow = "????";
+constexpr const char* TrophyNarrow = "??";
 #else
 constexpr const char* ArgerNarrow = "\xC3\x84rger";
 constexpr const char* CyrillicNarrow = "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0";
+constexpr const char* TrophyNarrow = "\xF0\x9F\x8F\x86";
 #endif
 
 // Files as editors save them: with a UTF-8 byte-order mark, or in UTF-16 with a mark in either
@@ -125,14 +128,16 @@ constexpr const char* CyrillicNarrow = "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0";
 TEST_F(LoadTest, ByteOrderMarksAreReadAsTheTextTheyMark)
 {
     const std::u16string text = u"[Screen Setup]\r\nScreenWidth = 800\r\n\r\n[Multiplayer]\r\n"
-                                u"PlayerName = \"\u00c4rger\"\r\nTeam = \"\u0418\u0433\u0440\u0430\"\r\n";
+                                u"PlayerName = \"\u00c4rger\"\r\nTeam = \"\u0418\u0433\u0440\u0430\"\r\n"
+                                u"Emblem = \U0001F3C6\r\n";
     const std::string narrow = std::string("[Screen Setup]\nScreenWidth = 800\n\n[Multiplayer]\nPlayerName = \"") +
-                               ArgerNarrow + "\"\nTeam = \"" + CyrillicNarrow + "\"\n";
+                               ArgerNarrow + "\"\nTeam = \"" + CyrillicNarrow + "\"\nEmblem = " + TrophyNarrow + "\n";
     const std::string quotedArger = std::string("\"").append(ArgerNarrow).append("\"");
     struct Case { const char* what; std::string bytes; };
     const Case files[] = {
         {"UTF-8 mark", "\xEF\xBB\xBF[Screen Setup]\r\nScreenWidth = 800\r\n\r\n[Multiplayer]\r\nPlayerName = \"" +
-                           std::string(ArgerNarrow) + "\"\r\nTeam = \"" + CyrillicNarrow + "\"\r\n"},
+                           std::string(ArgerNarrow) + "\"\r\nTeam = \"" + CyrillicNarrow + "\"\r\nEmblem = " +
+                           TrophyNarrow + "\r\n"},
         {"UTF-16 little-endian", Utf16WithMark(text, false)},
         {"UTF-16 big-endian", Utf16WithMark(text, true)},
     };
@@ -146,6 +151,7 @@ TEST_F(LoadTest, ByteOrderMarksAreReadAsTheTextTheyMark)
         EXPECT_EQ(IniSectionCount(handle), 2);
         EXPECT_STREQ(IniRawValue(handle, "Screen Setup", "ScreenWidth"), "800");
         EXPECT_EQ(IniRawValue(handle, "Multiplayer", "PlayerName"), quotedArger);
+        EXPECT_STREQ(IniRawValue(handle, "Multiplayer", "Emblem"), TrophyNarrow);
         ASSERT_EQ(IniSave(handle, path.c_str()), 0);
         EXPECT_EQ(ReadFileBytes(path), WithNativeLineEnds(narrow));
         IniFree(handle);
@@ -164,6 +170,21 @@ TEST_F(LoadTest, ByteOrderMarksAreReadAsTheTextTheyMark)
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         ASSERT_GE(handle, 0);
         EXPECT_EQ(IniSectionCount(handle), 0);
+        IniFree(handle);
+    }
+}
+
+// A UTF-16 file whose last unit is the first half of a pair, with nothing after it to pair with:
+// the half is read as '?', in either byte order, and nothing past the file's bytes is read.
+TEST_F(LoadTest, AHalfPairAtTheEndOfAUtf16FileIsReadAsAStandIn)
+{
+    const std::u16string text = u"[S]\r\nLast = x" + std::u16string(1, char16_t{0xD83C});
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        std::string path = ScratchPath("half.cfg");
+        WriteFileBytes(path, Utf16WithMark(text, bigEndian));
+        IniHandle handle = IniLoad(path.c_str());
+        EXPECT_STREQ(IniRawValue(handle, "S", "Last"), "x?");
         IniFree(handle);
     }
 }

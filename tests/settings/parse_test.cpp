@@ -224,6 +224,35 @@ TEST_F(ParseTest, ReadsExactlyLengthBytesIncludingZeroBytes)
     EXPECT_TRUE(IniHasEntry(handle, "", "D"));
 }
 
+// A text with a single zero byte, in an entry name or a section name: the name is cut there and
+// found by its part before the zero byte, and a set reaches that entry rather than adding one.
+TEST_F(ParseTest, ANameCutByTheOnlyZeroByteOfATextIsFoundByItsFirstPart)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        const char* section;
+        const char* entry;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Key \0junk = 5\n"s, "", "Key", "5"},
+        {"A\0B = 1"s, "", "A", "1"},
+        {"[Sec\0tion]\nA = 1\n"s, "Sec", "A", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        IniHandle handle = IniCreate("one zero");
+        ParseInto(handle, c.text);
+        EXPECT_STREQ(IniRawValue(handle, c.section, c.entry), c.value);
+        IniSetValue(handle, c.section, c.entry, "set");
+        EXPECT_EQ(IniSectionCount(handle), 1);
+        EXPECT_EQ(IniEntryCount(handle, c.section), 1);
+        EXPECT_STREQ(IniRawValue(handle, c.section, c.entry), "set");
+        IniFree(handle);
+    }
+}
+
 // A second text parsed into a store adds to what the first gave: its values replace, its new
 // names are appended; the first text's names and values stay where they were.
 TEST_F(ParseTest, ASecondTextAddsToTheStore)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/store_internal.h"
+#include "settings/store.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {
@@ -80,6 +80,50 @@ TEST(IniNamesEqual, FoldsOnlyTheAsciiLetters)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IniNamesEqual(c.a, c.b), c.equal) << (c.a ? c.a : "null") << " vs " << (c.b ? c.b : "null");
+    }
+}
+
+// The entry lookup of a section the store handed out, in a loaded store and in stores filled by
+// sets (one with sections past the first page of records, one with an indexed section): names
+// match in any letter case, and the entry gives its own name and value, the value as last set.
+TEST_F(StoreTest, FindEntryGivesTheEntrysNameAndValue)
+{
+    IniHandle loaded = ParseQuietly("[Sound Setup]\nMixRate = 22050\nFXDevice = 1\n");
+    IniHandle many = IniCreate("many sections");
+    for (int i = 0; i < 100; ++i) {
+        IniSetValue(many, ("Section" + std::to_string(i)).c_str(), "MixRate", std::to_string(i).c_str());
+    }
+    IniSetValue(many, "Section80", "MixRate", "set again");
+    IniAddSection(many, "Empty");
+    for (int i = 0; i < 20; ++i) {
+        IniSetValue(many, "Indexed", ("Key" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+    }
+    struct Case {
+        IniHandle handle;
+        const char* section;
+        const char* name;
+        const char* entry;  // the name and value found; null for none
+        const char* value;
+    };
+    const Case cases[] = {
+        {loaded, "Sound Setup", "MixRate", "MixRate", "22050"},
+        {loaded, "SOUND setup", "mixRATE", "MixRate", "22050"},
+        {loaded, "Sound Setup", "fxdevice", "FXDevice", "1"},
+        {many, "section3", "MIXRATE", "MixRate", "3"},
+        {many, "Section80", "mixrate", "MixRate", "set again"},
+        {many, "Indexed", "KEY17", "Key17", "17"},
+        {loaded, "Sound Setup", "MixRat", nullptr, nullptr},
+        {loaded, "Sound Setup", "Missing", nullptr, nullptr},
+        {many, "Empty", "MixRate", nullptr, nullptr},
+        {many, "Indexed", "Key20", nullptr, nullptr},
+        {loaded, "Sound Setup", nullptr, nullptr, nullptr},
+        {loaded, "Missing", "MixRate", nullptr, nullptr},  // a null section
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " / " + (c.name != nullptr ? c.name : "null"));
+        IniEntry found = IniFindEntry(IniFindSection(c.handle, c.section), c.name);
+        EXPECT_STREQ(found.name, c.entry);
+        EXPECT_STREQ(found.value, c.value);
     }
 }
 
@@ -238,6 +282,8 @@ TEST_F(StoreTest, TextsOfEverySizeStayIntactBesideEachOther)
     }
 }
 
+// The first value takes a piece of 32 bytes, which holds a value of up to 31 bytes and its zero
+// byte; a value of 32 bytes must move, or its zero byte lands on the entry after it.
 TEST_F(StoreTest, ReplacedValuesReadBackWhetherTheyFitTheOldPlaceOrNot)
 {
     IniHandle handle = IniCreate("replace");
@@ -256,6 +302,7 @@ TEST_F(StoreTest, ReplacedValuesReadBackWhetherTheyFitTheOldPlaceOrNot)
         {nullptr, 0, "than the first value was"},  // the value itself
         {"", 0, ""},
         {"grows again", 0, "grows again"},
+        {"thirty-two bytes: one past room!", 0, "thirty-two bytes: one past room!"},
     };
     for (const Step& step : steps) {
         const char* value = step.value != nullptr ? step.value : IniRawValue(handle, "S", "Value") + step.offset;
@@ -263,6 +310,7 @@ TEST_F(StoreTest, ReplacedValuesReadBackWhetherTheyFitTheOldPlaceOrNot)
         EXPECT_STREQ(IniRawValue(handle, "S", "Value"), step.expected);
         EXPECT_STREQ(IniRawValue(handle, "S", "Before"), "before");
         EXPECT_STREQ(IniRawValue(handle, "S", "After"), "after");
+        EXPECT_STREQ(IniEntryName(handle, "S", 2), "After");
     }
     EXPECT_EQ(IniEntryCount(handle, "S"), 3);
 }
@@ -320,6 +368,30 @@ TEST_F(StoreTest, ValuesSetAgainAndAgainKeepTheMemoryBounded)
     EXPECT_EQ(IniEntryCount(handle, "Loaded"), 2);
 }
 
+// A section past 4,096 entries, whose index then grows at once to hold every entry the store has
+// room for: parsed from a file, then grown by sets past that room, every entry keeps its name,
+// its place and its value.
+TEST_F(StoreTest, ASectionOfThousandsOfEntriesKeepsEveryEntry)
+{
+    constexpr int Parsed = 7000;
+    constexpr int Total = 9000;
+    std::string text = "[Big]\n";
+    for (int i = 0; i < Parsed; ++i) {
+        text.append("Key").append(std::to_string(i)).append(" = ").append(std::to_string(i)).append("\n");
+    }
+    IniHandle handle = ParseQuietly(text.append("[Small]\nOne = 1\n"));
+    for (int i = Parsed; i < Total; ++i) {
+        IniSetValue(handle, "big", ("KEY" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+    }
+    ASSERT_EQ(IniEntryCount(handle, "Big"), Total);
+    for (int i = 0; i < Total; ++i) {
+        const std::string number = std::to_string(i);
+        ASSERT_STREQ(IniEntryName(handle, "Big", i), ((i < Parsed ? "Key" : "KEY") + number).c_str()) << i;
+        ASSERT_STREQ(IniRawValue(handle, "Big", ("key" + number).c_str()), number.c_str()) << i;
+    }
+    EXPECT_STREQ(IniRawValue(handle, "Small", "One"), "1");
+}
+
 // A section that the file holds in two pieces, each large enough for an index, keeps its
 // entries in file order, and one entry written twice keeps its first place and its last value.
 TEST_F(StoreTest, ASectionInTwoPiecesOfAFileKeepsItsOrder)
@@ -370,33 +442,67 @@ TEST_F(StoreTest, AParsedTextIsTheStoresOwn)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-TEST_F(StoreTest, AReadPastAStoredTextIsCaughtByTheAddressChecker)
+// Reading the byte after a text's zero byte ends the run with the checker's report.
+void ExpectReadPastCaught(const char* text)
 {
-    IniHandle handle = IniCreate("checked");
-    IniSetValue(handle, "Section", "Entry", "value");
-    IniSetValue(handle, "Section", "Other", "other");
-    const char* value = IniRawValue(handle, "Section", "Entry");
     EXPECT_DEATH(
         {
-            volatile char past = value[std::strlen(value) + 1];
+            volatile char past = text[std::strlen(text) + 1];
             (void)past;
         },
         "AddressSanitizer");
 }
 
+// Texts added by a set, in pieces of 16 bytes or more, or in a block of their own past 64 KB:
+// whether the text and its zero byte fill the piece or not, the byte after them is caught.
+TEST_F(StoreTest, AReadPastAStoredTextIsCaughtByTheAddressChecker)
+{
+    struct Case {
+        const char* what;
+        std::string first;  // set before value, which then takes the first one's piece if it fits
+        std::string value;
+    };
+    const Case cases[] = {
+        {"short of its piece", "", "value"},
+        {"filling its piece", "", std::string(15, 'f')},
+        {"set again, filling the piece of the text before", "v", std::string(15, 'a')},
+        {"set again, shorter than the text before", std::string(30, 'v'), "short"},
+        {"in a block of its own", "", std::string(70000, 'b')},
+        {"set again, shorter, in a block of its own", std::string(70000, 'v'), std::string(69000, 's')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniHandle handle = IniCreate("checked");
+        if (!c.first.empty()) {
+            IniSetValue(handle, "Section", "Entry", c.first.c_str());
+        }
+        IniSetValue(handle, "Section", "Entry", c.value.c_str());
+        IniSetValue(handle, "Section", "Other", "other");
+        const char* value = IniRawValue(handle, "Section", "Entry");
+        ASSERT_EQ(std::string(value), c.value);
+        ExpectReadPastCaught(value);
+        IniFree(handle);
+    }
+}
+
 // In a parsed text's kept bytes, whatever lies between texts (blanks, comments, line ends) is
-// unaddressable too, to the checker's granule of eight bytes.
+// unaddressable too, to the checker's granule of eight bytes; so is the rest of a kept value set
+// again in its place, and a value too long for that place moves to a piece of its own.
 TEST_F(StoreTest, AReadPastALoadedTextIsCaughtByTheAddressChecker)
 {
-    IniHandle handle = ParseQuietly("[Section]\nEntry = value                \nOther = other\n");
-    const char* value = IniRawValue(handle, "Section", "Entry");
-    ASSERT_STREQ(value, "value");
-    EXPECT_DEATH(
-        {
-            volatile char past = value[std::strlen(value) + 1];
-            (void)past;
-        },
-        "AddressSanitizer");
+    // As loaded, shorter than the kept value, as long, and longer: 15 bytes fill a piece of 16.
+    const char* values[] = {nullptr, "v", "vwxyz", "fifteen bytes!!"};
+    for (const char* set : values) {
+        SCOPED_TRACE(set == nullptr ? "as loaded" : set);
+        IniHandle handle = ParseQuietly("[Section]\nEntry = value                \nOther = other\n");
+        if (set != nullptr) {
+            IniSetValue(handle, "Section", "Entry", set);
+        }
+        const char* value = IniRawValue(handle, "Section", "Entry");
+        ASSERT_STREQ(value, set == nullptr ? "value" : set);
+        ExpectReadPastCaught(value);
+        IniFree(handle);
+    }
 }
 #endif
 
