@@ -2,6 +2,7 @@
 // reporting each malformed line with its number on standard output. Over the store's kept bytes
 // it ends each name and value with a zero byte where it lies and stores them there.
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -95,10 +96,23 @@ void SkipToLineEnd(ParseWork& work)
     }
 }
 
+// Prints one message line through standard output's buffer: formatted first, then written in one
+// piece, since a formatted print straight to the stream may flush at every line end (the Windows
+// C library does, fed byte by byte by mingw-w64's printf), a write a line.
+[[gnu::format(printf, 1, 2)]] void PrintMessage(const char* format, ...)
+{
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof(line), format, arguments);
+    va_end(arguments);
+    std::fputs(line, stdout);
+}
+
 // Prints "PROBLEM on line N." and marks the parse as unclean.
 void ReportLine(ParseWork& work, const char* problem)
 {
-    std::printf("%s on line %lld.\n", problem, work.line);
+    PrintMessage("%s on line %lld.\n", problem, work.line);
     work.result = -1;
 }
 
@@ -143,7 +157,7 @@ void ReadBetweenItems(ParseWork& work, int byte)
         work.itemStart = work.position - 1;
         work.state = ParseState::InEntryName;
     } else if (byte != '\n' && !IsBlank(static_cast<char>(byte))) {
-        std::printf("Illegal character (ASCII %d) on line %lld.\n", byte, work.line);
+        PrintMessage("Illegal character (ASCII %d) on line %lld.\n", byte, work.line);
         work.result = -1;
         SkipToLineEnd(work);
     }

@@ -308,14 +308,10 @@ TEST_F(LaunchTest, StartUpBuffersStandardOutputInLargeWrites)
 
 // The parser's messages for a zorbax.cfg of many malformed lines go out in a few large writes,
 // all before the main dialog shows: under Wine every write is slow on a console, a character
-// device or a pipe, and a write a line holds the dialog up.
-//
-// Off while the parser prints its lines with printf: the C++ headers of mingw-w64 choose their
-// own printf, which puts each character through the C library's fputc, and Wine's fputc flushes
-// the buffer at every line end, so each message is a write of its own (50,000 writes, about a
-// minute on this pipe). Formatting a line with snprintf and writing it with fputs keeps to the
-// buffer; this test then passes.
-TEST_F(LaunchTest, DISABLED_ManyMalformedLinesGoOutInAFewLargeWritesBeforeTheMainDialog)
+// device or a pipe, and a write a line holds the dialog up. (A formatted print straight to
+// standard output would be a write a line: mingw-w64's printf feeds the C library byte by byte,
+// and Wine's flushes at every line end.)
+TEST_F(LaunchTest, ManyMalformedLinesGoOutInAFewLargeWritesBeforeTheMainDialog)
 {
     WriteMalformedConfig();
     const OutputSeen seen = RunSetupWithOutputOnPipe();
