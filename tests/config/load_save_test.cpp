@@ -294,6 +294,13 @@ TEST_F(ConfigFile, ASaveKeepsWhatAnotherProgramWroteMeanwhile)
     ASSERT_EQ(SaveConfig(), 0);
     EXPECT_EQ(Config.ConfigHandle, store);
     EXPECT_EQ(ReadTestFile(ConfigFileName), saved);
+
+    // The player's change, once saved, is what the file holds: another program's later change of
+    // that entry is taken in by the next save.
+    AnotherProgramSets("Screen Setup", "ScreenHeight", "600");
+    ASSERT_EQ(SaveConfig(), 0);
+    EXPECT_EQ(Config.ScreenHeight, 600);
+    EXPECT_NE(ReadTestFile(ConfigFileName).find(WithPlatformLineEnds("ScreenHeight = 600\n")), std::string::npos);
 }
 
 // A file that is gone by the save is written anew from what the tool holds; one that another
@@ -328,21 +335,22 @@ void TheGameWritesItsFile()
                                       "\n\n[Network]\nPort = 2600\n");
 }
 
-// A write of the game's that lands while the tool's save is under way is never replaced: the
-// save finds it before its rename, takes it in and is done anew, with the player's change beside
-// the game's. A file that changes at every try counts as in use, and stays as the game left it.
+// Writes of the game's that land while the tool's save is under way are never replaced: the
+// save finds each before its rename, takes it in and is done anew, with the player's change
+// beside the game's last. A file that changes at every try counts as in use, and stays as the
+// game left it.
 TEST_F(ConfigFile, AWriteThatLandsDuringTheSaveIsTakenIn)
 {
     LoadText("[Screen Setup]\nScreenWidth = 800\n\n[Multiplayer]\nColor = 3\n");
     Config.MixRate = 44100;
     GameWrites = 0;
-    ArmFileFault(FileFault{FileStep::Write, 0, 0, 1, TheGameWritesItsFile});
+    ArmFileFault(FileFault{FileStep::Write, 0, 0, 2, TheGameWritesItsFile});
     ASSERT_EQ(SaveConfig(), 0);
     ClearFileFaults();
     const std::string saved = ReadTestFile(ConfigFileName);
-    for (const char* line : {"ScreenWidth = 1280\n", "Color = 5\n", "[Network]\nPort = 2600\n", "MixRate = 44100\n"})
+    for (const char* line : {"ScreenWidth = 1281\n", "Color = 6\n", "[Network]\nPort = 2600\n", "MixRate = 44100\n"})
         EXPECT_NE(saved.find(WithPlatformLineEnds(line)), std::string::npos) << line << saved;
-    EXPECT_EQ(Config.ScreenWidth, 1280);
+    EXPECT_EQ(Config.ScreenWidth, 1281);
 
     Config.MixRate = 11025;
     ArmFileFault(FileFault{FileStep::Write, 0, 0, 1000, TheGameWritesItsFile});

@@ -32,10 +32,12 @@ namespace fs = std::filesystem;
 constexpr int InUse = ERROR_SHARING_VIOLATION;
 constexpr int HeldForAMoment = ERROR_SHARING_VIOLATION;
 constexpr int NameTaken = ERROR_FILE_EXISTS;
+constexpr int AccessDenied = ERROR_ACCESS_DENIED;
 #else
 constexpr int InUse = EBUSY;
 constexpr int HeldForAMoment = EBUSY;
 constexpr int NameTaken = EEXIST;
+constexpr int AccessDenied = EACCES;
 #endif
 
 // The file as another program leaves it, and where: what the fault switch's `happen` writes.
@@ -349,7 +351,8 @@ TEST_F(SaveTogetherTest, ACheckedSaveNeverReplacesAWriteThatCameMeanwhile)
 }
 
 // A file that another program holds for a moment is read once it lets go; one held for good
-// fails after the last retry, counted through the fault switch, without ending the run.
+// fails after the last retry, counted through the fault switch, without ending the run; a
+// refusal that cannot pass (access denied) fails after one try.
 TEST_F(SaveTogetherTest, AReadWaitsOutAHoldAndGivesUpOnOneThatLasts)
 {
     WriteFileBytes(path, OldFile);
@@ -364,6 +367,12 @@ TEST_F(SaveTogetherTest, AReadWaitsOutAHoldAndGivesUpOnOneThatLasts)
     EXPECT_EQ(IniFileChanged(handle, path.c_str()), IniFileUnreadable);
     EXPECT_EQ(IniSaveError(), HeldForAMoment);
     EXPECT_EQ(Lasting - IniFileFaults[0].times, 1 + HoldRetries) << "tries";
+    ClearFileFaults();
+
+    ArmFileFault(FileFault{FileStep::Read, 0, AccessDenied, 5});
+    EXPECT_EQ(IniFileChanged(handle, path.c_str()), IniFileUnreadable);
+    EXPECT_EQ(IniSaveError(), AccessDenied);
+    EXPECT_EQ(IniFileFaults[0].times, 4) << "tried more than once";
 }
 
 #ifdef _WIN32
