@@ -184,9 +184,9 @@ void PrintOneShotTable(const std::vector<OneShotFile>& files, int pairs)
 {
     std::printf("\nOne-shot runs, each job a process of its own: load, set one value, save (the store syncs),\n"
                 "end; files from the page cache. floor: inih's parse, then the file's bytes copied to a new\n"
-                "file, synced and renamed into place. Medians of %d runs each, the jobs in turns; wall-clock\n"
-                "time. store cpu: its processor time. heap: the store's heap right after the load, per byte\n"
-                "of file. growth: against the file with a quarter of the entries.\n",
+                "file, synced and renamed into place, the folder synced. Medians of %d runs each, the jobs\n"
+                "in turns; wall-clock time. store cpu: its processor time. heap: the store's heap right after\n"
+                "the load, per byte of file. growth: against the file with a quarter of the entries.\n",
                 pairs);
     std::printf("Before: %s\n\n", MachineAndLoad().c_str());
     std::printf("| %-21s | %7s | %8s | %8s | %9s | %11s | %15s | %6s | %9s | %4s |\n", "file", "size", "store",

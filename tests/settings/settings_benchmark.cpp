@@ -194,22 +194,33 @@ long long MeasureHeapPeak(const std::string& path)
     return HeapPeak();
 }
 
-// The best time of a sync to disk of a file as large as the one saved from path, in microseconds.
-double MeasureSync(const std::string& path)
+// The best time of a sync to disk of a file as large as the one saved from path, and in
+// *folderBest that of a sync of its folder after it was renamed there, in microseconds.
+double MeasureSync(const std::string& path, double* folderBest)
 {
     std::string out = ScratchPath("sync.cfg");
+    std::string moved = ScratchPath("sync.tmp");
     RunStore(path, out);
     std::ifstream saved(out, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    const std::string folderPath = fs::path(out).parent_path().string();
     double best = 1e30;
+    *folderBest = 1e30;
     for (int i = 0; i < 50; ++i) {
-        int descriptor = open(out.c_str(), O_WRONLY | O_TRUNC);
+        int descriptor = open(moved.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         benchmark::DoNotOptimize(write(descriptor, bytes.data(), bytes.size()));
         auto start = std::chrono::steady_clock::now();
         fsync(descriptor);
         std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
         close(descriptor);
         best = std::min(best, took.count());
+        std::rename(moved.c_str(), out.c_str());
+        int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY);
+        start = std::chrono::steady_clock::now();
+        fsync(folder);
+        took = std::chrono::steady_clock::now() - start;
+        close(folder);
+        *folderBest = std::min(*folderBest, took.count());
     }
     std::remove(out.c_str());
     return best;
@@ -342,13 +353,15 @@ void PrintTable()
                     FormatRatio(static_cast<double>(r.heapPeak), static_cast<double>(r.bytes), 1).c_str());
     }
     const FileResult& small = Results[BenchFiles[0].label];
-    double sync = MeasureSync(small.path);
+    double folderSync = 0;
+    double sync = MeasureSync(small.path, &folderSync);
     double inMemory = MeasureInMemory(small.path);
-    std::printf("\nThe store's save syncs the file to disk. For the default file that sync alone takes %s\n"
-                "(measured apart, best of 50), against the store's %s of processor time and %s of wall-clock\n"
-                "time; parsing the file from memory, setting a value and releasing the store take %.1f us.\n"
+    std::printf("\nThe store's save syncs the file to disk, and the folder after the rename. For the default\n"
+                "file those syncs alone take %s and %s (measured apart, best of 50), against the store's %s\n"
+                "of processor time and %s of wall-clock time; parsing the file from memory, setting a value\n"
+                "and releasing the store take %.1f us.\n"
                 "inih reads lines of at most 200 bytes, so on the long-texts file it parses less.\n",
-                FormatTime(sync).c_str(), FormatTime(small.micros[0]).c_str(),
+                FormatTime(sync).c_str(), FormatTime(folderSync).c_str(), FormatTime(small.micros[0]).c_str(),
                 FormatTime(small.storeWallMicros).c_str(), inMemory);
 }
 

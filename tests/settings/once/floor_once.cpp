@@ -1,6 +1,7 @@
 // The least any load and save of a settings file must do, as a program, for the benchmark's
 // one-shot table: inih parses the file (keeping nothing), then the file's bytes are read and
-// copied to a new file beside the output path, synced, and renamed into place.
+// copied to a new file beside the output path, synced, and renamed into place, with the folder
+// synced after the rename.
 //   floor_once FILE OUT
 #include <cstdio>
 #include <string>
@@ -36,7 +37,23 @@ std::string ReadBytes(const char* path)
     return bytes;
 }
 
-// Writes the bytes to a new file beside out, syncs it and renames it to out; false on failure.
+// Syncs the folder of out, so that a rename there is on the disk too.
+bool SyncFolderOf(const char* out)
+{
+    std::string folder(out);
+    size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : folder.substr(0, slash == 0 ? 1 : slash);
+    int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) {
+        return false;
+    }
+    bool synced = fsync(descriptor) == 0;
+    close(descriptor);
+    return synced;
+}
+
+// Writes the bytes to a new file beside out, syncs it, renames it to out and syncs the folder,
+// as a save that survives a power cut must; false on failure.
 bool WriteInPlace(const std::string& bytes, const char* out)
 {
     std::string temporary = std::string(out) + ".1.tmp";
@@ -47,7 +64,7 @@ bool WriteInPlace(const std::string& bytes, const char* out)
     bool done = write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
                 fsync(descriptor) == 0;
     done = close(descriptor) == 0 && done;
-    return done && std::rename(temporary.c_str(), out) == 0;
+    return done && std::rename(temporary.c_str(), out) == 0 && SyncFolderOf(out);
 }
 
 }  // namespace
