@@ -37,8 +37,9 @@ FinishedSave Learn()
 {
     const auto folder = FreshFolder("finished-save");
     WriteBytes(folder / "zorbax.cfg", GameFileText(0));
+    const double start = NowMs();
     SetupRun run = StartSetup(folder);
-    FinishedSave learned{false, "", 0, ""};
+    FinishedSave learned{false, "", 0, NowMs() - start, ""};
     if (run.main == nullptr) {
         learned.problem = "setup.exe showed no main dialog";
         if (run.process.hProcess != nullptr) KillSetup(run);

@@ -31,7 +31,7 @@ std::string NoteFor(int section)
     return Trimmed(note);
 }
 
-// The game's own entries in that generation, in the file's order.
+// The entries of the file in that generation, in the file's order.
 std::vector<GameEntry> GameEntries(int generation)
 {
     std::vector<GameEntry> entries = {
@@ -47,24 +47,33 @@ std::vector<GameEntry> GameEntries(int generation)
         entries.push_back({section, "Best", std::to_string(number * 7 + generation)});
         entries.push_back({section, "Notes", NoteFor(number)});
     }
+    // The tool's own entries; every value is a row of the tool's lists.
+    const std::vector<GameEntry> tools = {
+        {"Screen Setup", "ScreenMode", "1"},
+        {"Screen Setup", "ScreenWidth", generation == 0 ? "800" : "1024"},
+        {"Screen Setup", "ScreenHeight", generation == 0 ? "600" : "768"},
+        {"Screen Setup", "Renderer", "0"},
+        {"Sound Setup", "FXDevice", "0"},
+        {"Sound Setup", "MusicDevice", "-1"},
+        {"Sound Setup", "NumVoices", "8"},
+        {"Sound Setup", "NumBits", "16"},
+        {"Sound Setup", "NumChannels", "2"},
+        {"Sound Setup", "MixRate", "22050"},
+    };
+    entries.insert(entries.end(), tools.begin(), tools.end());
     return entries;
 }
-
-// The tool's entries as the game keeps them; the values are rows of the tool's lists.
-constexpr const char* ToolSections =
-    "[Screen Setup]\r\nScreenMode=1\r\nScreenWidth=800\r\nScreenHeight=600\r\nRenderer=0\r\n\r\n"
-    "[Sound Setup]\r\nFXDevice=0\r\nMusicDevice=-1\r\nNumVoices=8\r\nNumBits=16\r\nNumChannels=2\r\nMixRate=22050\r\n";
 
 } // namespace
 
 std::string GameFileText(int generation)
 {
-    std::string text = ToolSections;
+    std::string text;
     std::string section;
     for (const GameEntry& entry : GameEntries(generation)) {
         if (entry.section != section) {
             section = entry.section;
-            text += "\r\n[" + section + "]\r\n";
+            text += (text.empty() ? "[" : "\r\n[") + section + "]\r\n";
         }
         text += entry.name + "=" + entry.value + "\r\n";
     }
@@ -100,7 +109,7 @@ std::string ValueOf(const FileEntries& file, const std::string& section, const s
     return entry == found->second.end() ? "" : entry->second;
 }
 
-std::string FirstMissingGameEntry(const FileEntries& file, int generation)
+std::string FirstMissingEntry(const FileEntries& file, int generation)
 {
     for (const GameEntry& entry : GameEntries(generation)) {
         if (ValueOf(file, entry.section, entry.name) != entry.value) return "[" + entry.section + "] " + entry.name;

@@ -1,7 +1,8 @@
-// The zorbax.cfg of the trials, as large as a long-played game leaves it: the tool's two setup
-// sections, the game's [Multiplayer] and [Network], and 3,000 sections of its own, [Game 0] to
-// [Game 2999], about 3.3 MB. It is written as "Name=Value" without blanks, which a save of the
-// tool writes otherwise, so that the bytes before and after a save differ throughout.
+// The zorbax.cfg of the trials, as large as a long-played game leaves it: the game's
+// [Multiplayer] and [Network], 3,000 sections of its own, [Game 0] to [Game 2999], and the
+// tool's two setup sections last, about 3.3 MB. It is written as "Name=Value" without blanks,
+// which a save of the tool writes otherwise, so that the bytes before and after a save differ
+// throughout.
 #pragma once
 
 #include <map>
@@ -10,7 +11,8 @@
 inline constexpr int GameSections = 3000;
 
 // The file in one of the game's generations: 0 is the file the tool opens, 1 the game's rewrite
-// of it, which changes a value in [Multiplayer], in [Network] and in every [Game N].
+// of it, which changes a value in [Multiplayer], in [Network] and in every [Game N], and the
+// screen size (800x600 before, 1024x768 after: the game has a video menu of its own).
 std::string GameFileText(int generation);
 
 // A file's sections, each with its entries, names and values without the blanks around them.
@@ -19,6 +21,6 @@ FileEntries ReadEntries(const std::string& text);
 // The entry's value, "" when the file has no such entry.
 std::string ValueOf(const FileEntries& file, const std::string& section, const std::string& name);
 
-// The first of the game's entries of that generation that the file lacks or holds otherwise, as
+// The first entry of that generation's file that the file lacks or holds otherwise, as
 // "[section] name"; "" when it holds all of them.
-std::string FirstMissingGameEntry(const FileEntries& file, int generation);
+std::string FirstMissingEntry(const FileEntries& file, int generation);

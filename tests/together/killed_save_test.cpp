@@ -89,7 +89,7 @@ TEST(KilledSave, LeavesTheWholeOldOrTheWholeNewFile)
     ASSERT_TRUE(finished.done) << finished.problem;
     const std::string old = GameFileText(0);
     ASSERT_NE(finished.newBytes, old) << "a save must change the file's bytes for the kills to tell";
-    EXPECT_EQ(FirstMissingGameEntry(ReadEntries(finished.newBytes), 0), "") << "the save lost a game entry";
+    EXPECT_EQ(FirstMissingEntry(ReadEntries(finished.newBytes), 0), "") << "the save lost or changed an entry";
 
     const fs::path folder = FreshFolder("killed-save");
     unsigned seed = 0;

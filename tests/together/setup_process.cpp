@@ -4,7 +4,7 @@
 #include "dialogs/resource.h"
 #include "tests/app/other_process.h"
 
-SetupRun StartSetup(const std::filesystem::path& folder)
+SetupRun LaunchSetup(const std::filesystem::path& folder)
 {
     const std::string program = ZORBAX_SETUP_PROGRAM;
     std::string commandLine = "\"" + program + "\"";
@@ -14,7 +14,13 @@ SetupRun StartSetup(const std::filesystem::path& folder)
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.string().c_str(), &startup, &run.process))
         return SetupRun{};
-    run.main = WaitForWindow(run, MainCaption);
+    return run;
+}
+
+SetupRun StartSetup(const std::filesystem::path& folder)
+{
+    SetupRun run = LaunchSetup(folder);
+    if (run.process.hProcess != nullptr) run.main = WaitForWindow(run, MainCaption);
     return run;
 }
 

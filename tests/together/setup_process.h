@@ -22,6 +22,8 @@ struct SetupRun {
     HWND main;                    // its main dialog; null when it never showed
 };
 
+// Starts setup.exe with the folder as its current folder, without waiting for its main dialog.
+SetupRun LaunchSetup(const std::filesystem::path& folder);
 // Starts setup.exe with the folder as its current folder and waits for its main dialog.
 SetupRun StartSetup(const std::filesystem::path& folder);
 // The process's window with that caption once the player can act in it; null when it never is.
