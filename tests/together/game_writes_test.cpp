@@ -55,6 +55,7 @@ GameEvents MakeEvents(int trial)
                       MakeEvent(base, "rename")};
 }
 
+// Closes the trial's events.
 void CloseEvents(const GameEvents& events)
 {
     for (HANDLE event : {events.ready, events.go, events.written, events.rename}) CloseHandle(event);

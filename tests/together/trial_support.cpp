@@ -11,7 +11,7 @@
 std::filesystem::path FreshFolder(const std::string& name)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("zorbax-together-" + std::to_string(GetCurrentProcessId())) / name;
+                                         ("zorbax-together-" + std::to_string(GetCurrentProcessId()) + "-" + name);
     RemoveFolder(folder);
     std::filesystem::create_directories(folder);
     return folder;
