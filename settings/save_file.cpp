@@ -114,14 +114,19 @@ int LookForChanges(const SaveFile* save, const FileFingerprint& expected, bool* 
 
 // Puts the temporary file in the target's place, after a look for another program's changes
 // when `expected` is given; while another program holds a file for a moment, tries again after a
-// short pause, for up to about a second.
+// short pause, for up to about a second. Nothing but the rename follows the look: a write of
+// another program's that lands between the two would be replaced, and the system has no rename
+// that happens only while the target is unchanged.
 int PutTemporaryInPlace(SaveFile* save, const FileFingerprint* expected)
 {
     HoldWait wait{0};
     for (;;) {
         ClearSystemError();
         bool changed = false;
-        int error = expected != nullptr ? LookForChanges(save, *expected, &changed) : 0;
+        int error = ReadyToPutInPlace(save);
+        if (error == 0 && expected != nullptr) {
+            error = LookForChanges(save, *expected, &changed);
+        }
         if (changed) {
             return SaveFoundChanges;
         }

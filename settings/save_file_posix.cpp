@@ -296,6 +296,11 @@ int ReadTarget(const SaveFile* save, FileFingerprint* fingerprint, bool* present
     return error;
 }
 
+int ReadyToPutInPlace(SaveFile*)
+{
+    return 0;  // the permission bits went on at the creation; nothing holds a file against a rename
+}
+
 int PutInPlace(SaveFile* save, bool replace)
 {
     if (int error = InjectedFault(FileStep::Replace)) {

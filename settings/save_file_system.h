@@ -31,6 +31,10 @@ int SyncToDisk(FILE* stream);
 // Reads the real target whole, denying writers while it does: its fingerprint, or *present
 // false when no file is there. A read-only file or a folder there is refused.
 int ReadTarget(const SaveFile* save, FileFingerprint* fingerprint, bool* present);
+// Makes the closed temporary file ready to take the target's place (the old file's attributes
+// on it) and asks whether another program holds the target; done before the last look at the
+// target, so that nothing but the rename comes after that look.
+int ReadyToPutInPlace(SaveFile* save);
 // Renames the closed temporary file over the target in one step; without replace, only when no
 // file is at the target (a file there gives an error for which NameWasTaken is true).
 int PutInPlace(SaveFile* save, bool replace);

@@ -391,7 +391,7 @@ int ReadTarget(const SaveFile* save, FileFingerprint* fingerprint, bool* present
     return error;
 }
 
-int PutInPlace(SaveFile* save, bool replace)
+int ReadyToPutInPlace(SaveFile* save)
 {
     const SaveSite* site = save->site;
     if (int error = KeepAttributes(site)) {
@@ -404,6 +404,12 @@ int PutInPlace(SaveFile* save, bool replace)
             return error;
         }
     }
+    return 0;
+}
+
+int PutInPlace(SaveFile* save, bool replace)
+{
+    const SaveSite* site = save->site;
     if (int error = PathRefused(site->target)) {
         return error;
     }
