@@ -80,7 +80,7 @@ bool IsKeyText(const char* text, int function, bool secondary)
 }
 
 // True when every key binding is "" or, letter for letter, a KeyNames text: no built-in text
-// outside the key table ("Cown", "KPad6") is left, which a load would turn into another text.
+// outside the key table ("KPad5" to "KPad7") is left, which a load would turn into another text.
 bool KeysAreTableTexts()
 {
     for (const KeyAssignment& keys : Config.KeyAssignments) {
