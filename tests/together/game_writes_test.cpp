@@ -277,33 +277,33 @@ void PrintCounts(const char* way, const TrialCounts& counts, unsigned seed)
                 counts.lostAfterLook, seed);
 }
 
+// Runs the trials of one way of the game's write, the game starting at a random moment from
+// fromMs after the click to the end of the longest save, and expects nothing of the game's lost.
+void ExpectTheGamesWritesKept(const char* mode, const char* way, const char* countVariable, int count, double fromMs)
+{
+    const FinishedSave& finished = LearnTheSave();
+    ASSERT_TRUE(finished.done) << finished.problem;
+    unsigned seed = 0;
+    const TrialCounts counts =
+        RunSaveTrials(mode, CountFromEnvironment(countVariable, count), fromMs, finished.longestMs, &seed);
+    PrintCounts(way, counts, seed);
+    EXPECT_EQ(counts.losses, 0) << "first: " << counts.firstLoss;
+    EXPECT_EQ(counts.otherOutcome, 0) << "first: " << counts.firstOtherOutcome;
+}
+
 // The game rewrites zorbax.cfg in place, starting at a random moment from its write's length
 // before the click (the click falls in the write) to the end of the save (the write begins
 // during the save).
 TEST(GameWrites, InPlaceWhileThePlayerSavesLosesNothingOfTheGames)
 {
-    const FinishedSave& finished = LearnTheSave();
-    ASSERT_TRUE(finished.done) << finished.problem;
-    unsigned seed = 0;
-    const TrialCounts counts = RunSaveTrials("in-place", CountFromEnvironment("ZORBAX_GAME_WRITES", 8),
-                                             -double(GameWriteMs), finished.longestMs, &seed);
-    PrintCounts("in place", counts, seed);
-    EXPECT_EQ(counts.losses, 0) << "first: " << counts.firstLoss;
-    EXPECT_EQ(counts.otherOutcome, 0) << "first: " << counts.firstOtherOutcome;
+    ExpectTheGamesWritesKept("in-place", "in place", "ZORBAX_GAME_WRITES", 8, -double(GameWriteMs));
 }
 
 // The game renames its finished file over zorbax.cfg at a random moment of the save (the click
 // falls in the last part of the game's write).
 TEST(GameWrites, ByARenameWhileThePlayerSavesLosesNothingOfTheGames)
 {
-    const FinishedSave& finished = LearnTheSave();
-    ASSERT_TRUE(finished.done) << finished.problem;
-    unsigned seed = 0;
-    const TrialCounts counts = RunSaveTrials("rename", CountFromEnvironment("ZORBAX_GAME_RENAMES", 20), 0,
-                                             finished.longestMs, &seed);
-    PrintCounts("by a rename", counts, seed);
-    EXPECT_EQ(counts.losses, 0) << "first: " << counts.firstLoss;
-    EXPECT_EQ(counts.otherOutcome, 0) << "first: " << counts.firstOtherOutcome;
+    ExpectTheGamesWritesKept("rename", "by a rename", "ZORBAX_GAME_RENAMES", 20, 0);
 }
 
 // The game rewrites zorbax.cfg in place from a random moment of setup.exe's start: the tool
