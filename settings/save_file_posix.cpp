@@ -1,6 +1,6 @@
 // The system calls of a save on POSIX systems: stat and realpath to look at the target and
 // follow a link to the file it names, open with O_EXCL for the temporary file, which the save
-// holds locked (flock) until it is renamed so that no other save sweeps it away, fsync, rename
+// holds locked (flock) until it ends so that no other save sweeps it away, fsync, rename
 // to put it in place in one step, and an fsync of the folder to put the rename on the disk. The
 // new file gets the old one's permission bits.
 #include <dirent.h>
@@ -23,6 +23,8 @@
 struct SaveSite {
     char* target;     // the file to replace, allocated with SafeMalloc
     char* temporary;  // the temporary file's path, or null before one is created
+    int hold;         // a second descriptor of the temporary file, which keeps its lock until the
+                      // save ends, also after the stream is closed; -1 when there is none
     mode_t keeps;     // the old file's permission bits
 };
 
@@ -171,7 +173,7 @@ char* PathIn(const char* folder, const char* entry)
 int OpenSaveSite(SaveFile* save, const char* target)
 {
     save->site = static_cast<SaveSite*>(SafeMalloc(sizeof(SaveSite)));
-    *save->site = SaveSite{nullptr, nullptr, 0};
+    *save->site = SaveSite{nullptr, nullptr, -1, 0};
     if (target[0] == '\0') {
         return ENOENT;
     }
@@ -225,6 +227,12 @@ int CreateTemporaryFile(SaveFile* save, uint64_t number)
         descriptor = -1;
         error = EEXIST;
     }
+    // The lock belongs to the open file, which the second descriptor keeps open after the
+    // stream's is closed for the rename.
+    if (error == 0) {
+        site->hold = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        error = site->hold < 0 ? FailedCallError() : 0;
+    }
     // The creation mask may have taken bits away that the player's file had.
     if (error == 0 && save->targetExists) {
         error = InjectedFault(FileStep::Keep);
@@ -238,8 +246,12 @@ int CreateTemporaryFile(SaveFile* save, uint64_t number)
     }
     if (error != 0) {
         if (descriptor >= 0) {
-            close(descriptor);
             unlink(site->temporary);
+            close(descriptor);
+        }
+        if (site->hold >= 0) {
+            close(site->hold);
+            site->hold = -1;
         }
         SafeFree(site->temporary);
         site->temporary = nullptr;
@@ -349,6 +361,7 @@ void CloseSaveSite(SaveFile* save)
     if (save->site == nullptr) {
         return;
     }
+    if (save->site->hold >= 0) close(save->site->hold);
     if (save->site->target != nullptr) SafeFree(save->site->target);
     if (save->site->temporary != nullptr) SafeFree(save->site->temporary);
     SafeFree(save->site);

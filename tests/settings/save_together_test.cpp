@@ -137,6 +137,35 @@ bool IsTemporaryName(const std::string& name)
     return std::regex_match(name, pattern);
 }
 
+// True when another save's sweep could take the file at path away now: it can be opened sharing
+// nothing (Windows), or locked (elsewhere).
+bool SweepCouldTake(const std::string& path)
+{
+#ifdef _WIN32
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+#else
+    int descriptor = open(path.c_str(), O_RDONLY);
+    if (descriptor < 0) return false;
+    const bool locked = flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    close(descriptor);
+    return locked;
+#endif
+}
+
+// How many of the save's temporary files a sweep could take away at the moment of the rename.
+int TemporariesASweepCouldTake = -1;
+void LookWhetherASweepCouldTakeTheTemporaryFile()
+{
+    TemporariesASweepCouldTake = 0;
+    const fs::path folder = fs::path(OtherProgramsPath).parent_path();
+    for (const std::string& name : FolderNames(folder.string())) {
+        if (IsTemporaryName(name) && SweepCouldTake((folder / name).string())) ++TemporariesASweepCouldTake;
+    }
+}
+
 // Saves the changed store of the file at path with the fault switch set to end the process at
 // the given run of the step, as a crash or End task would.
 void SaveAndBeKilled(const std::string& path, FileStep step, int passes)
@@ -282,6 +311,17 @@ TEST_F(SaveTogetherTest, EachSaveHasATemporaryNameOfItsOwnThatCannotRunOut)
     EXPECT_TRUE(IsTemporaryName(temporaries[1])) << temporaries[1];
     EXPECT_NE(temporaries[0], temporaries[1]);
     EXPECT_EQ(Names(), oldNames);
+}
+
+// A save holds its temporary file up to the rename, also once the file is written and closed, so
+// that another save's sweep cannot take it away.
+TEST_F(SaveTogetherTest, ASaveHoldsItsTemporaryFileUpToTheRename)
+{
+    WriteFileBytes(path, OldFile);
+    ArmFileFault(FileFault{FileStep::Replace, 0, 0, 1, LookWhetherASweepCouldTakeTheTemporaryFile});
+    ASSERT_EQ(IniSave(ChangedStore(path), path.c_str()), 0);
+    EXPECT_EQ(TemporariesASweepCouldTake, 0);
+    EXPECT_EQ(Names(), std::vector<std::string>{"zorbax.cfg"});
 }
 
 // A save removes the temporary files that killed saves of zorbax.cfg left, and nothing else:
