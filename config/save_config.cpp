@@ -122,13 +122,11 @@ constexpr int SaveAttempts = 5;
 // cannot be read (another program writing it for longer than about a second, say).
 int TakeInChangesOnDisk()
 {
-    const int found = IniFileChanged(Config.ConfigHandle, ConfigFileName);
+    IniHandle current = -1;
+    const int found = IniLoadIfChanged(Config.ConfigHandle, ConfigFileName, &current);
     if (found == IniFileSame || found == IniFileMissing)
         return 0;
-    if (found == IniFileUnreadable)
-        return -1;
-    const IniHandle current = IniLoadIfReadable(ConfigFileName);
-    if (current < 0)
+    if (found == IniFileUnreadable || current < 0)
         return -1;
     ConfigState now = ConfigOnDisk;
     ReadConfigEntries(current, now);

@@ -18,10 +18,9 @@ FileFingerprint FingerprintOf(const char* bytes, ptrdiff_t length)
 }
 
 // A new store named by path holding the file's bytes (block, with a byte of room after them,
-// taken over); -1 when no slot is free.
-IniHandle LoadBytes(const char* path, char* block, ptrdiff_t length)
+// taken over) whose fingerprint is given; -1 when no slot is free.
+IniHandle LoadBytes(const char* path, char* block, ptrdiff_t length, const FileFingerprint& fingerprint)
 {
-    const FileFingerprint fingerprint = FingerprintOf(block, length);
     IniHandle handle = IniCreate(path);
     if (handle < 0) {
         SafeFree(block);
@@ -49,21 +48,10 @@ IniHandle IniLoad(const char* path)
     auto* buffer = static_cast<char*>(SafeMalloc(static_cast<size_t>(length) + 1));
     FileReadExact(descriptor, buffer, length);
     FileClose(descriptor);
-    return LoadBytes(path, buffer, length);
+    return LoadBytes(path, buffer, length, FingerprintOf(buffer, length));
 }
 
-IniHandle IniLoadIfReadable(const char* path)
-{
-    char* block = nullptr;
-    ptrdiff_t length = 0;
-    SaveErrorCode = ReadWholeFile(path, &block, &length);
-    if (SaveErrorCode != 0) {
-        return -1;
-    }
-    return LoadBytes(path, block, length);
-}
-
-int IniFileChanged(IniHandle handle, const char* path)
+int IniLoadIfChanged(IniHandle handle, const char* path, IniHandle* loaded)
 {
     StoreRecord* store = FindStore(handle);
     char* block = nullptr;
@@ -72,7 +60,20 @@ int IniFileChanged(IniHandle handle, const char* path)
     if (SaveErrorCode != 0) {
         return MeansNoFile(SaveErrorCode) ? IniFileMissing : IniFileUnreadable;
     }
-    const bool same = store != nullptr && SameFingerprint(FingerprintOf(block, length), store->fileBytes);
-    SafeFree(block);
-    return same ? IniFileSame : IniFileOther;
+    const FileFingerprint fingerprint = FingerprintOf(block, length);
+    if (store != nullptr && SameFingerprint(fingerprint, store->fileBytes)) {
+        SafeFree(block);
+        return IniFileSame;
+    }
+    if (loaded != nullptr) {
+        *loaded = LoadBytes(path, block, length, fingerprint);  // the same bytes, read once
+    } else {
+        SafeFree(block);
+    }
+    return IniFileOther;
+}
+
+int IniFileChanged(IniHandle handle, const char* path)
+{
+    return IniLoadIfChanged(handle, path, nullptr);
 }

@@ -85,9 +85,6 @@ void        SafeFree(void* block);
 // in the narrow code page (the ANSI code page on Windows, where characters it cannot hold become
 // '?'; UTF-8 elsewhere). Does not return when the file cannot be opened or read.
 IniHandle   IniLoad(const char* path);
-// IniLoad that never ends the run: -1 when the file cannot be opened or read (IniSaveError tells
-// why), or no slot is free.
-IniHandle   IniLoadIfReadable(const char* path);
 // What IniFileChanged found at the path.
 inline constexpr int IniFileSame = 0;         // the bytes the store last read or wrote
 inline constexpr int IniFileOther = 1;        // other bytes
@@ -97,6 +94,11 @@ inline constexpr int IniFileUnreadable = -1;  // a file that cannot be read (Ini
 // it (IniSave). A store that was never loaded or saved, and a handle that names no store, count
 // every readable file as other bytes.
 int         IniFileChanged(IniHandle handle, const char* path);
+// IniFileChanged that, when the file holds other bytes, also loads them, from the same read, into
+// a new store: *loaded gets its handle (-1 when no slot is free). *loaded is untouched otherwise;
+// a null loaded loads nothing. Never ends the run: with the handle -1 it is the load of a file
+// that may be missing, held or unreadable.
+int         IniLoadIfChanged(IniHandle handle, const char* path, IniHandle* loaded);
 // Parses length bytes of text into the store: 0 clean, -1 when a line was reported,
 // 1 for a null text or negative length.
 int         IniParse(IniHandle handle, const char* text, ptrdiff_t length);
@@ -151,7 +153,7 @@ int  IniSave(IniHandle h, const char* path);
 // the file (then also for any file, when the store never read or wrote one): the caller takes
 // the file in again and tries anew.
 int  IniSaveIfUnchanged(IniHandle h, const char* path);
-// Why the last IniSave, IniSaveIfUnchanged, IniFileChanged or IniLoadIfReadable failed: the
+// Why the last IniSave, IniSaveIfUnchanged, IniFileChanged or IniLoadIfChanged failed: the
 // system's error code of the step that failed (GetLastError's on Windows, errno's elsewhere),
 // "in use" (a sharing violation; EBUSY elsewhere) after IniSaveIfUnchanged found another
 // program's changes, -1 for a bad handle or a null path, 0 after a call that worked.

@@ -203,20 +203,30 @@ TEST_F(LoadTest, AStoreTellsWhetherItsFileWasChanged)
     EXPECT_EQ(IniFileChanged(handle, path.c_str()), 0);
     WriteFileBytes(path, "[Screen Setup]\r\nScreenWidth = 640\r\n");
     EXPECT_EQ(IniFileChanged(handle, path.c_str()), 1);
+    IniHandle loaded = -5;
+    ASSERT_EQ(IniLoadIfChanged(handle, path.c_str(), &loaded), IniFileOther);
+    ASSERT_GE(loaded, 0) << "the other bytes are loaded from the same read";
+    EXPECT_STREQ(IniRawValue(loaded, "Screen Setup", "ScreenWidth"), "640");
+    EXPECT_EQ(IniFileChanged(loaded, path.c_str()), IniFileSame);
+    IniHandle untouched = -5;
+    EXPECT_EQ(IniLoadIfChanged(loaded, path.c_str(), &untouched), IniFileSame);
+    EXPECT_EQ(untouched, -5);
 
     IniWriteRaw(handle, "Screen Setup", "ScreenHeight", "600");
     ASSERT_EQ(IniSave(handle, path.c_str()), 0);
     EXPECT_EQ(IniFileChanged(handle, path.c_str()), 0) << "its own save is no change";
 
-    IniHandle reloaded = IniLoadIfReadable(path.c_str());
+    IniHandle reloaded = -1;
+    EXPECT_EQ(IniLoadIfChanged(-1, path.c_str(), &reloaded), IniFileOther) << "no store has read it";
     EXPECT_STREQ(IniRawValue(reloaded, "Screen Setup", "ScreenHeight"), "600");
     EXPECT_EQ(IniFileChanged(IniCreate("never read"), path.c_str()), 1);
 
-    EXPECT_EQ(IniFileChanged(-1, path.c_str()), IniFileOther) << "no store has read it";
 
     fs::remove(path);
     EXPECT_EQ(IniFileChanged(handle, path.c_str()), IniFileMissing);
-    EXPECT_EQ(IniLoadIfReadable(path.c_str()), -1) << "a missing file does not end the run";
+    IniHandle missing = -5;
+    EXPECT_EQ(IniLoadIfChanged(-1, path.c_str(), &missing), IniFileMissing) << "a missing file does not end the run";
+    EXPECT_EQ(missing, -5);
     EXPECT_EQ(IniFileChanged(-1, path.c_str()), IniFileMissing);
     fs::create_directory(path);
     EXPECT_EQ(IniFileChanged(handle, path.c_str()), IniFileUnreadable);

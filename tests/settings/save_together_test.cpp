@@ -397,7 +397,8 @@ TEST_F(SaveTogetherTest, AReadWaitsOutAHoldAndGivesUpOnOneThatLasts)
 {
     WriteFileBytes(path, OldFile);
     ArmFileFault(FileFault{FileStep::Read, 0, HeldForAMoment, 3});
-    IniHandle handle = IniLoadIfReadable(path.c_str());
+    IniHandle handle = -1;
+    EXPECT_EQ(IniLoadIfChanged(-1, path.c_str(), &handle), IniFileOther);
     ASSERT_GE(handle, 0);
     EXPECT_TRUE(FileFaultsSpent());
     EXPECT_STREQ(IniRawValue(handle, "Multiplayer", "Color"), "3");
@@ -439,7 +440,8 @@ TEST_F(SaveTogetherTest, AFileIsReadOnlyWhenNoProgramIsWritingIt)
         CloseHandle(file);
     });
     WaitForSingleObject(started, INFINITE);
-    IniHandle handle = IniLoadIfReadable(path.c_str());
+    IniHandle handle = -1;
+    EXPECT_EQ(IniLoadIfChanged(-1, path.c_str(), &handle), IniFileOther);
     game.join();
     CloseHandle(started);
     ASSERT_GE(handle, 0);
