@@ -243,12 +243,22 @@ int FileIsPresent(const char* path)
         return 0;
     }
 #ifdef _WIN32
+    // Opened for its attributes with a link followed, which no sharing mode refuses: a link to
+    // nowhere is no file, as a load through it would find; anything that is there but cannot be
+    // opened (no permission, say) is.
     wchar_t* full = FullPathFor(path);
-    bool present = full != nullptr && PathRefused(full) == 0 && GetFileAttributesW(full) != INVALID_FILE_ATTRIBUTES;
-    if (full != nullptr) {
-        SafeFree(full);
+    if (full == nullptr || PathRefused(full) != 0) {
+        if (full != nullptr) SafeFree(full);
+        return 0;
     }
-    return present ? 1 : 0;
+    HANDLE file = CreateFileW(full, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    SafeFree(full);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+    }
+    return MeansNoFile(static_cast<int>(error)) ? 0 : 1;
 #else
     struct stat information;
     return stat(path, &information) == 0 ? 1 : 0;

@@ -69,11 +69,12 @@ int InjectedFault(FileStep step)
         if (fault.error == FaultEndsProcess) {
             EndProcessNow();
         }
-        if (fault.happen != nullptr) {
-            fault.happen();
-        }
-        int error = fault.error != 0 || fault.happen != nullptr ? fault.error : GenericFault();
+        void (*happen)() = fault.happen;
+        int error = fault.error != 0 || happen != nullptr ? fault.error : GenericFault();
         CountFiring(fault);
+        if (happen != nullptr) {
+            happen();
+        }
         if (error != 0) {
             SetFaultError(error);
         }

@@ -11,16 +11,19 @@ enum class FileStep {
     None,        // no step fails on purpose (the default)
     Read,        // opening the file to read it, denying writers (a load, and a save's look at it)
     Examine,     // looking at what is at the target: nothing, a folder, a read-only file
-    Resolve,     // finding the file a link at the target names
+    Resolve,     // finding the file a link at the target names, or where a link to nowhere leads
     Sweep,       // removing a temporary file that an earlier, killed save left
     Create,      // creating the temporary file beside the target
-    Keep,        // giving the temporary file what the old file had (permission bits, attributes)
+    Keep,        // giving the temporary file what the old file had (permission bits at the
+                 // creation elsewhere; attributes on Windows, in the save's turn)
     Write,       // one write of the file's text
-    Flush,       // pushing the stream's buffer to the system
     Sync,        // asking the system to put the file on the disk
-    Close,       // closing the temporary file
-    Check,       // reading the target again to see that it is still the file the save began from
+    Close,       // closing the temporary file for writing
+    Lock,        // taking the save's turn among copies of the tool
     Probe,       // asking whether another program holds the target (Windows)
+    Check,       // reading the target again to see that it is still the file the save began from
+    Confirm,     // making sure, once that look is done, that the target's name still leads to the
+                 // file it read
     Replace,     // renaming the temporary file over the target, in one step
     SyncFolder,  // asking the system to put the rename on the disk (POSIX)
 };
@@ -35,7 +38,8 @@ inline constexpr int FaultExitCode = 86;
 // how many runs in a row fail (at least one); then the fault disarms itself. A creation failing
 // with "file exists" makes the save try another temporary name. When `happen` is set, it is
 // called at the step before the step's error is reported (with error 0 the step then runs as
-// usual): what another program does to the files at that moment.
+// usual): what another program does to the files at that moment. The fault has counted its
+// firing by then, so that what `happen` does (another save, say) does not fire it again.
 struct FileFault {
     FileStep step;
     int passes;

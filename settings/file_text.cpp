@@ -1,8 +1,7 @@
 // A settings file's bytes made the parser's text (byte-order marks, UTF-16), and fingerprints of
-// file bytes; see file_text.h.
+// file bytes (XXH3, 128 bits); see file_text.h.
 #include "settings/file_text.h"
 
-#include <bit>
 #include <cstring>
 
 #ifdef _WIN32
@@ -12,10 +11,6 @@
 #include "settings/settings.h"
 
 namespace {
-
-constexpr uint64_t FingerprintBasis = 0x9e3779b97f4a7c15ull;
-constexpr uint64_t FingerprintMultiplier = 0xbf58476d1ce4e5b9ull;
-constexpr size_t WordBytes = 8;
 
 constexpr unsigned char Utf8Mark[] = {0xEF, 0xBB, 0xBF};
 constexpr unsigned char Utf16LittleMark[] = {0xFF, 0xFE};
@@ -108,93 +103,33 @@ FileText NarrowText(const unsigned char* units, size_t count, bool bigEndian)
 }
 #endif
 
-// The byte at bytes in the given place (0 to 7) of a little-endian word.
-uint64_t ByteOfWord(const char* bytes, size_t place)
-{
-    return uint64_t{static_cast<unsigned char>(*bytes)} << (8 * place);
-}
-
-// Eight bytes as a little-endian word, whatever the machine's order: one load where that is the
-// machine's order.
-uint64_t WordAt(const char* bytes)
-{
-    uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, bytes, WordBytes);
-        return word;
-    }
-    for (size_t place = 0; place < WordBytes; ++place) {
-        word |= ByteOfWord(bytes + place, place);
-    }
-    return word;
-}
-
-// The hash with one more word mixed in: a multiplication carries every bit upwards, the shift
-// brings the high bits down again; both steps can be undone, so a changed word always changes it.
-uint64_t MixWord(uint64_t hash, uint64_t word)
-{
-    hash = (hash ^ word) * FingerprintMultiplier;
-    return hash ^ (hash >> 32);
-}
-
 }  // namespace
 
-FileFingerprint EmptyFingerprint()
+void StartFingerprint(FingerprintTaking* taking)
 {
-    FileFingerprint fingerprint{};
-    for (size_t lane = 0; lane < FingerprintLanes; ++lane) {
-        fingerprint.lanes[lane] = FingerprintBasis + lane;
-    }
-    return fingerprint;
+    XXH3_128bits_reset(&taking->state);
+    taking->length = 0;
 }
 
-void AddToFingerprint(FileFingerprint* fingerprint, const char* bytes, size_t count)
+void AddToFingerprint(FingerprintTaking* taking, const char* bytes, size_t count)
 {
-    uint64_t* lanes = fingerprint->lanes;
-    uint64_t pending = fingerprint->pending;
-    size_t filled = fingerprint->length % WordBytes;
-    size_t word = fingerprint->length / WordBytes;  // the number of the next whole word
-    fingerprint->length += count;
-    size_t index = 0;
-    if (filled != 0) {
-        for (; index < count && filled < WordBytes; ++index, ++filled) {
-            pending |= ByteOfWord(bytes + index, filled);
-        }
-        if (filled < WordBytes) {
-            fingerprint->pending = pending;
-            return;
-        }
-        lanes[word % FingerprintLanes] = MixWord(lanes[word % FingerprintLanes], pending);
-        ++word;
-        pending = 0;
-    }
-    // Single words up to lane 0, then four words at a time, then single words again.
-    for (; index + WordBytes <= count && word % FingerprintLanes != 0; index += WordBytes, ++word) {
-        lanes[word % FingerprintLanes] = MixWord(lanes[word % FingerprintLanes], WordAt(bytes + index));
-    }
-    for (; index + FingerprintLanes * WordBytes <= count; index += FingerprintLanes * WordBytes) {
-        for (size_t lane = 0; lane < FingerprintLanes; ++lane) {
-            lanes[lane] = MixWord(lanes[lane], WordAt(bytes + index + lane * WordBytes));
-        }
-        word += FingerprintLanes;
-    }
-    for (; index + WordBytes <= count; index += WordBytes, ++word) {
-        lanes[word % FingerprintLanes] = MixWord(lanes[word % FingerprintLanes], WordAt(bytes + index));
-    }
-    for (size_t place = 0; index < count; ++index, ++place) {
-        pending |= ByteOfWord(bytes + index, place);
-    }
-    fingerprint->pending = pending;
+    XXH3_128bits_update(&taking->state, bytes, count);
+    taking->length += count;
+}
+
+FileFingerprint FingerprintTaken(const FingerprintTaking& taking)
+{
+    return FileFingerprint{true, taking.length, XXH3_128bits_digest(&taking.state)};
+}
+
+FileFingerprint FingerprintOf(const char* bytes, size_t count)
+{
+    return FileFingerprint{true, count, XXH3_128bits(bytes, count)};
 }
 
 bool SameFingerprint(const FileFingerprint& a, const FileFingerprint& b)
 {
-    for (size_t lane = 0; lane < FingerprintLanes; ++lane) {
-        if (a.lanes[lane] != b.lanes[lane]) {
-            return false;
-        }
-    }
-    return a.length == b.length && a.pending == b.pending;
+    return a.taken && b.taken && a.length == b.length && XXH128_isEqual(a.hash, b.hash);
 }
 
 FileText TextOfFile(char* block, ptrdiff_t length)

@@ -5,24 +5,34 @@
 #include <cstddef>
 #include <cstdint>
 
-// Words of eight bytes that a fingerprint mixes in side by side: word n goes into lane n % 4,
-// so that the four chains of multiplications overlap.
-inline constexpr size_t FingerprintLanes = 4;
+// xxHash is used as a header alone: its functions are compiled into the store.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
-// The length and a hash of a file's bytes, taken eight bytes at a time into four 64-bit lanes;
-// the bytes of an unfinished last word wait in `pending`. The same bytes give the same
-// fingerprint however they are handed to AddToFingerprint. All zero: no fingerprint taken.
+// The length and the 128-bit XXH3 hash of a file's bytes: a strong hash, so that any change of
+// the bytes, however small or however placed, gives another fingerprint. Not taken: no file's.
 struct FileFingerprint {
+    bool taken;
     uint64_t length;
-    uint64_t lanes[FingerprintLanes];
-    uint64_t pending;
+    XXH128_hash_t hash;
 };
 
-// A fingerprint with no bytes in it yet.
-FileFingerprint EmptyFingerprint();
-// Adds count bytes, in order, to the fingerprint.
-void AddToFingerprint(FileFingerprint* fingerprint, const char* bytes, size_t count);
-// True when both fingerprints are of the same bytes.
+// A fingerprint being taken from bytes handed over in pieces (a save's writes, a read's
+// blocks); the same bytes give the same fingerprint however they are cut.
+struct FingerprintTaking {
+    XXH3_state_t state;
+    uint64_t length;
+};
+
+// Starts a fingerprint with no bytes in it yet.
+void StartFingerprint(FingerprintTaking* taking);
+// Adds count bytes, in order.
+void AddToFingerprint(FingerprintTaking* taking, const char* bytes, size_t count);
+// The fingerprint of the bytes added so far.
+FileFingerprint FingerprintTaken(const FingerprintTaking& taking);
+// The fingerprint of count bytes at once.
+FileFingerprint FingerprintOf(const char* bytes, size_t count);
+// True when both fingerprints were taken, and of the same bytes.
 bool SameFingerprint(const FileFingerprint& a, const FileFingerprint& b);
 
 // The file's text as it is to be parsed.

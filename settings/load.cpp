@@ -9,14 +9,6 @@
 
 namespace {
 
-// The fingerprint of the bytes.
-FileFingerprint FingerprintOf(const char* bytes, ptrdiff_t length)
-{
-    FileFingerprint fingerprint = EmptyFingerprint();
-    AddToFingerprint(&fingerprint, bytes, static_cast<size_t>(length));
-    return fingerprint;
-}
-
 // A new store named by path holding the file's bytes (block, with a byte of room after them,
 // taken over) whose fingerprint is given; -1 when no slot is free.
 IniHandle LoadBytes(const char* path, char* block, ptrdiff_t length, const FileFingerprint& fingerprint)
@@ -48,7 +40,7 @@ IniHandle IniLoad(const char* path)
     auto* buffer = static_cast<char*>(SafeMalloc(static_cast<size_t>(length) + 1));
     FileReadExact(descriptor, buffer, length);
     FileClose(descriptor);
-    return LoadBytes(path, buffer, length, FingerprintOf(buffer, length));
+    return LoadBytes(path, buffer, length, FingerprintOf(buffer, static_cast<size_t>(length)));
 }
 
 int IniLoadIfChanged(IniHandle handle, const char* path, IniHandle* loaded)
@@ -60,7 +52,7 @@ int IniLoadIfChanged(IniHandle handle, const char* path, IniHandle* loaded)
     if (SaveErrorCode != 0) {
         return MeansNoFile(SaveErrorCode) ? IniFileMissing : IniFileUnreadable;
     }
-    const FileFingerprint fingerprint = FingerprintOf(block, length);
+    const FileFingerprint fingerprint = FingerprintOf(block, static_cast<size_t>(length));
     if (store != nullptr && SameFingerprint(fingerprint, store->fileBytes)) {
         SafeFree(block);
         return IniFileSame;

@@ -153,7 +153,7 @@ int SaveStore(IniHandle h, const char* path, bool checked)
     }
     const int outcome = FinishSaveFile(&file, checked ? &store->fileBytes : nullptr);
     if (outcome == SaveDone) {
-        store->fileBytes = file.written;  // the store now holds what the file holds
+        store->fileBytes = FingerprintTaken(file.written);  // the store now holds what the file holds
     } else if (outcome == SaveFoundChanges) {
         SaveErrorCode = FileInUseError();
     }

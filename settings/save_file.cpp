@@ -68,84 +68,84 @@ bool CreateTemporary(SaveFile* save)
     return Fail(error);
 }
 
-// Pushes the stream's buffer to the system.
-bool FlushStream(FILE* stream)
-{
-    ClearSystemError();
-    if (int error = InjectedFault(FileStep::Flush)) {
-        return Fail(error);
-    }
-    return (std::fflush(stream) == 0 && std::ferror(stream) == 0) || Fail(SystemError());
-}
-
-// Asks the system to put the file's bytes on the disk before it takes the target's place.
-bool SyncStream(FILE* stream)
-{
-    ClearSystemError();
-    return Succeeded(SyncToDisk(stream));
-}
-
-// Closes the stream whatever happens; false when the close failed.
-bool CloseStream(FILE* stream)
-{
-    ClearSystemError();
-    if (std::fclose(stream) != 0) {
-        return Fail(SystemError());
-    }
-    return Succeeded(InjectedFault(FileStep::Close));
-}
-
-// True when the fingerprint was never taken (all zero).
-bool NoFingerprint(const FileFingerprint& fingerprint)
-{
-    return SameFingerprint(fingerprint, FileFingerprint{});
-}
-
-// Reads the target again: 0 and *changed when another program wrote it since the save's store
-// read or wrote it (no file there is no change), or the error of the read.
-int LookForChanges(const SaveFile* save, const FileFingerprint& expected, bool* changed)
-{
-    FileFingerprint now{};
-    bool present = false;
-    int error = ReadTarget(save, &now, &present);
-    *changed = error == 0 && present && (NoFingerprint(expected) || !SameFingerprint(now, expected));
-    return error;
-}
-
-// Puts the temporary file in the target's place, after a look for another program's changes
-// when `expected` is given; while another program holds a file for a moment, tries again after a
-// short pause, for up to about a second. Nothing but the rename follows the look: a write of
-// another program's that lands between the two would be replaced, and the system has no rename
-// that happens only while the target is unchanged.
-int PutTemporaryInPlace(SaveFile* save, const FileFingerprint* expected)
+// Takes the save's turn among copies of the tool, waiting up to about a second while another
+// copy's save has it; false when the wait ran out or the turn cannot be had.
+bool WaitForTurn(SaveFile* save)
 {
     HoldWait wait{0};
     for (;;) {
         ClearSystemError();
+        const int error = TakeTurn(save);
+        if (error == 0) {
+            return true;
+        }
+        if (!WaitOutHold(&wait, RefusalMayPass(save, error))) {
+            return Fail(error);
+        }
+    }
+}
+
+// Reads the target again: 0 and *changed when another program wrote it since the save's store
+// read or wrote it (no file there is no change), or when, once read, its name no longer leads to
+// the file just read; *present tells whether a file was there. Or the error of the read.
+int LookForChanges(SaveFile* save, const FileFingerprint& expected, bool* changed, bool* present)
+{
+    FileFingerprint now{};
+    int error = ReadTarget(save, &now, present);
+    *changed = error == 0 && *present && !SameFingerprint(now, expected);
+    if (error == 0 && !*changed) {
+        bool same = false;
+        error = TargetIsStillRead(save, &same);
+        *changed = error == 0 && !same;
+    }
+    return error;
+}
+
+// Puts the temporary file in the target's place, in the save's turn among copies of the tool,
+// after a look for another program's changes when `expected` is given; while another program
+// holds a file for a moment, tries again after a short pause, for up to about a second. Nothing
+// but the rename follows the look: a write of another program's that lands between the two
+// would be replaced, and the system has no rename that happens only while the target is
+// unchanged. Another copy of the tool never lands there: it waits for its turn.
+int PutTemporaryInPlace(SaveFile* save, const FileFingerprint* expected)
+{
+    if (!WaitForTurn(save)) {
+        return SaveFailed;
+    }
+    HoldWait wait{0};
+    int outcome = SaveFailed;
+    for (;;) {
+        ClearSystemError();
         bool changed = false;
+        bool present = true;
         int error = ReadyToPutInPlace(save);
         if (error == 0 && expected != nullptr) {
-            error = LookForChanges(save, *expected, &changed);
+            error = LookForChanges(save, *expected, &changed, &present);
         }
         if (changed) {
-            return SaveFoundChanges;
+            outcome = SaveFoundChanges;
+            break;
         }
         if (error == 0) {
             // A file that appears after the look is another program's: it is never replaced.
-            error = PutInPlace(save, expected == nullptr || save->targetExists);
+            error = PutInPlace(save, expected == nullptr || present);
             if (error != 0 && expected != nullptr && NameWasTaken(error)) {
-                return SaveFoundChanges;
+                outcome = SaveFoundChanges;
+                break;
             }
         }
         if (error == 0) {
             SyncTargetFolder(save);
-            return SaveDone;
+            outcome = SaveDone;
+            break;
         }
         if (!WaitOutHold(&wait, RefusalMayPass(save, error))) {
             Fail(error);
-            return SaveFailed;
+            break;
         }
     }
+    EndTurn(save);
+    return outcome;
 }
 
 // Ends the save's use of its site.
@@ -159,10 +159,9 @@ void EndSave(SaveFile* save)
 
 bool BeginSaveFile(SaveFile* save, const char* target)
 {
-    save->stream = nullptr;
     save->site = nullptr;
     save->targetExists = false;
-    save->written = EmptyFingerprint();
+    StartFingerprint(&save->written);
     ClearSystemError();
     if (Succeeded(OpenSaveSite(save, target))) {
         SweepStaleTemporaries(save);
@@ -177,11 +176,8 @@ bool BeginSaveFile(SaveFile* save, const char* target)
 bool WriteSaveBytes(SaveFile* save, const char* bytes, size_t count)
 {
     ClearSystemError();
-    if (int error = InjectedFault(FileStep::Write)) {
-        return Fail(error);
-    }
-    if (std::fwrite(bytes, 1, count, save->stream) != count) {
-        return Fail(SystemError());
+    if (!Succeeded(WriteTemporary(save, bytes, count))) {
+        return false;
     }
     AddToFingerprint(&save->written, bytes, count);
     return true;
@@ -189,9 +185,10 @@ bool WriteSaveBytes(SaveFile* save, const char* bytes, size_t count)
 
 int FinishSaveFile(SaveFile* save, const FileFingerprint* expected)
 {
-    bool written = FlushStream(save->stream) && SyncStream(save->stream);
-    written = CloseStream(save->stream) && written;
-    save->stream = nullptr;
+    ClearSystemError();
+    bool written = Succeeded(SyncTemporary(save));
+    ClearSystemError();
+    written = Succeeded(CloseTemporary(save)) && written;
     const int outcome = written ? PutTemporaryInPlace(save, expected) : SaveFailed;
     if (outcome != SaveDone) {
         RemoveTemporaryFile(save);
@@ -202,10 +199,7 @@ int FinishSaveFile(SaveFile* save, const FileFingerprint* expected)
 
 void AbandonSaveFile(SaveFile* save)
 {
-    if (save->stream != nullptr) {
-        std::fclose(save->stream);
-        save->stream = nullptr;
-    }
+    CloseTemporary(save);
     RemoveTemporaryFile(save);
     EndSave(save);
 }

@@ -5,20 +5,19 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 
 #include "settings/file_text.h"
 
-// The system's view of one save (the target's real name, the temporary file's name, what the
-// old file had); each system defines it in its own file.
+// The system's view of one save (the target's real name, the temporary file and its handles,
+// what the old file had, the save's turn among copies of the tool); each system defines it in
+// its own file.
 struct SaveSite;
 
 // A save in progress.
 struct SaveFile {
-    FILE* stream;       // the temporary file, open for writing in binary mode
-    SaveSite* site;     // allocated by BeginSaveFile, released when the save ends
-    bool targetExists;  // a file was at the target when the save began
-    FileFingerprint written;  // of the bytes written so far, as they land in the file
+    SaveSite* site;              // allocated by BeginSaveFile, released when the save ends
+    bool targetExists;           // a file was at the target when the save began
+    FingerprintTaking written;   // of the bytes written so far, as they land in the file
 };
 
 // What FinishSaveFile did.
@@ -27,10 +26,11 @@ inline constexpr int SaveFailed = -1;       // a step failed: the target is as i
 inline constexpr int SaveFoundChanges = 1;  // another program wrote the target meanwhile: it is
                                             // as that program left it
 
-// Checks the target (no folder, not read-only), follows a link there, removes the temporary
-// files that earlier, killed saves left beside the real file (only names of the save's own
-// pattern, and only files no process holds open), and creates this save's temporary file under
-// a name of its own; false, with nothing created, when a step fails.
+// Checks the target (no folder, not read-only), follows a link there (also a link to a file
+// that does not exist yet), removes the temporary files that earlier, killed saves left beside
+// the real file (only names of the save's own pattern, and only files no process holds open),
+// and creates this save's temporary file under a name of its own; false, with nothing created,
+// when a step fails.
 bool BeginSaveFile(SaveFile* save, const char* target);
 // Bytes of the largest write of a save: the text is written in a few writes this large (a small
 // store's in one write).
@@ -38,11 +38,12 @@ inline constexpr size_t SaveWriteBytes = 256 * 1024;
 
 // Writes count bytes, exactly as they are to land in the file; false when the write failed.
 bool WriteSaveBytes(SaveFile* save, const char* bytes, size_t count);
-// Flushes, syncs and closes the temporary file, then renames it over the target in one step,
-// waiting up to about a second while another program holds either file. With `expected`, the
-// target is first read again (denying writers): when it holds other bytes than those (any file,
-// when `expected` is no fingerprint at all), nothing is replaced and the result is
-// SaveFoundChanges; no file there is always fine, and a file that appears meanwhile is never
+// Syncs and closes the temporary file, then, in the save's turn among copies of the tool (which
+// it waits for up to about a second), renames it over the target in one step, waiting up to
+// about a second while another program holds either file. With `expected`, the target is first
+// read again (denying writers): when it holds other bytes than those (any file, when `expected`
+// was never taken), or is no longer the file that look read, nothing is replaced and the result
+// is SaveFoundChanges; no file there is always fine, and a file that appears meanwhile is never
 // replaced. Unless the result is SaveDone, the temporary file is gone and the target as it was.
 int FinishSaveFile(SaveFile* save, const FileFingerprint* expected);
 // Closes and removes the temporary file of a save that is given up.

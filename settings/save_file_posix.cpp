@@ -1,8 +1,9 @@
 // The system calls of a save on POSIX systems: stat and realpath to look at the target and
-// follow a link to the file it names, open with O_EXCL for the temporary file, which the save
-// holds locked (flock) until it ends so that no other save sweeps it away, fsync, rename
-// to put it in place in one step, and an fsync of the folder to put the rename on the disk. The
-// new file gets the old one's permission bits.
+// follow a link to the file it names (readlink for a link to a file that is not there yet), open
+// with O_EXCL for the temporary file, which the save holds locked (flock) until it ends so that
+// no other save sweeps it away, write and fsync, a lock on the real file's folder for the save's
+// turn among copies of the tool, rename to put the new file in place in one step, and an fsync of
+// the folder to put the rename on the disk. The new file gets the old one's permission bits.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,13 +21,32 @@
 #include "settings/save_file_system.h"
 #include "settings/settings.h"
 
+namespace {
+
+// Which file a look read, and as it was: its device and inode, its length and the times of its
+// last write and last change, or none. Another program's rename over it or removal changes the
+// first, a write in place the others.
+struct FileIdentity {
+    bool present;
+    dev_t device;
+    ino_t inode;
+    off_t length;
+    struct timespec written;
+    struct timespec changed;
+};
+
+}  // namespace
+
 // Where this save writes: the real file (a link at the target followed) and the temporary file.
 struct SaveSite {
-    char* target;     // the file to replace, allocated with SafeMalloc
-    char* temporary;  // the temporary file's path, or null before one is created
-    int hold;         // a second descriptor of the temporary file, which keeps its lock until the
-                      // save ends, also after the stream is closed; -1 when there is none
-    mode_t keeps;     // the old file's permission bits
+    char* target;       // the file to replace, allocated with SafeMalloc
+    char* temporary;    // the temporary file's path, or null before one is created
+    int writing;        // the temporary file open for writing, or -1
+    int hold;           // a second descriptor of the temporary file, which keeps its lock until the
+                        // save ends, also after the writing one is closed; -1 when there is none
+    int turn;           // the real file's folder, locked while this save has its turn; -1 when not
+    mode_t keeps;       // the old file's permission bits
+    FileIdentity read;  // the file the last look read
 };
 
 namespace {
@@ -34,6 +55,8 @@ namespace {
 constexpr char TemporaryInfix[] = ".setup-";
 constexpr char TemporarySuffix[] = ".tmp";
 constexpr size_t TemporaryDigits = 16;
+// Links followed one after another before a chain counts as a loop, as the system counts.
+constexpr int LinkHopLimit = 40;
 
 // The error of the call that just failed, never 0.
 int FailedCallError()
@@ -54,9 +77,6 @@ char* CopyOf(const char* text)
 // with SafeMalloc; null with errno set when it cannot be found.
 char* RealPathOf(const char* path)
 {
-    if (InjectedFault(FileStep::Resolve) != 0) {
-        return nullptr;
-    }
     char* real = realpath(path, nullptr);
     if (real == nullptr) {
         return nullptr;
@@ -64,38 +84,6 @@ char* RealPathOf(const char* path)
     char* copy = CopyOf(real);
     std::free(real);
     return copy;
-}
-
-// Refuses what a save must not replace: anything but a regular file, and a read-only file
-// (without any write bit, even for the superuser, who passes access()).
-int RefuseUnwritable(const char* path, const struct stat& information)
-{
-    if (!S_ISREG(information.st_mode)) {
-        return S_ISDIR(information.st_mode) ? EISDIR : EACCES;
-    }
-    if ((information.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path, W_OK) != 0) {
-        return EACCES;
-    }
-    return 0;
-}
-
-// Looks at what the target names: nothing (also a link to nowhere, which a new file then
-// replaces), or a regular file that may be written.
-int ExamineTarget(SaveFile* save, const char* target)
-{
-    if (int error = InjectedFault(FileStep::Examine)) {
-        return error;
-    }
-    struct stat information;
-    if (stat(target, &information) != 0) {
-        return errno == ENOENT ? 0 : FailedCallError();
-    }
-    if (int error = RefuseUnwritable(target, information)) {
-        return error;
-    }
-    save->site->keeps = information.st_mode & 07777;
-    save->targetExists = true;
-    return 0;
 }
 
 // The folder part of path ("." for a bare name), allocated with SafeMalloc.
@@ -119,7 +107,102 @@ const char* NameOf(const char* path)
     return slash == nullptr ? path : slash + 1;
 }
 
-// True when entry is a temporary name of a save of the file called name.
+// The path of the folder's entry, allocated with SafeMalloc.
+char* PathIn(const char* folder, const char* entry)
+{
+    size_t size = std::strlen(folder) + std::strlen(entry) + 2;
+    auto* path = static_cast<char*>(SafeMalloc(size));
+    std::snprintf(path, size, "%s/%s", folder, entry);
+    return path;
+}
+
+// What the link at path holds, taken from the link's folder when it is relative; null with errno
+// set when it cannot be read.
+char* LinkDestination(const char* path)
+{
+    char held[PATH_MAX];
+    const ssize_t length = readlink(path, held, sizeof(held) - 1);
+    if (length < 0) {
+        return nullptr;
+    }
+    held[length] = '\0';
+    if (held[0] == '/') {
+        return CopyOf(held);
+    }
+    char* folder = FolderOf(path);
+    char* destination = PathIn(folder, held);
+    SafeFree(folder);
+    return destination;
+}
+
+// Where a save must create the file at path, at which nothing is: path itself, or, for a link to
+// a file that is not there (a linked folder not made yet, say), the path the last link of the
+// chain names, so that the new file is created there and the link stays. Allocated with
+// SafeMalloc; null with errno set for a chain that does not end.
+char* MissingFileOf(const char* path)
+{
+    char* current = CopyOf(path);
+    for (int hop = 0; hop < LinkHopLimit; ++hop) {
+        struct stat information;
+        if (lstat(current, &information) != 0 || !S_ISLNK(information.st_mode)) {
+            return current;
+        }
+        char* next = LinkDestination(current);
+        SafeFree(current);
+        if (next == nullptr) {
+            return nullptr;
+        }
+        current = next;
+    }
+    SafeFree(current);
+    errno = ELOOP;
+    return nullptr;
+}
+
+// Refuses what a save must not replace: anything but a regular file, and a read-only file
+// (without any write bit, even for the superuser, who passes access()).
+int RefuseUnwritable(const char* path, const struct stat& information)
+{
+    if (!S_ISREG(information.st_mode)) {
+        return S_ISDIR(information.st_mode) ? EISDIR : EACCES;
+    }
+    if ((information.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path, W_OK) != 0) {
+        return EACCES;
+    }
+    return 0;
+}
+
+// Looks at what the target names: nothing, or a regular file that may be written.
+int ExamineTarget(SaveFile* save, const char* target)
+{
+    if (int error = InjectedFault(FileStep::Examine)) {
+        return error;
+    }
+    struct stat information;
+    if (stat(target, &information) != 0) {
+        return errno == ENOENT ? 0 : FailedCallError();
+    }
+    if (int error = RefuseUnwritable(target, information)) {
+        return error;
+    }
+    save->site->keeps = information.st_mode & 07777;
+    save->targetExists = true;
+    return 0;
+}
+
+// The real file of the target: the file a link names (rename() would replace the link itself),
+// or where a link to nowhere leads.
+int ResolveTarget(SaveFile* save, const char* target)
+{
+    if (int error = InjectedFault(FileStep::Resolve)) {
+        return error;
+    }
+    save->site->target = save->targetExists ? RealPathOf(target) : MissingFileOf(target);
+    return save->site->target != nullptr ? 0 : FailedCallError();
+}
+
+// True when entry is a temporary name of a save of the file called name: exactly the name, the
+// infix, 16 lower-case hexadecimal digits and the suffix.
 bool IsTemporaryNameOf(const char* entry, const char* name)
 {
     const size_t nameLength = std::strlen(name);
@@ -134,6 +217,27 @@ bool IsTemporaryNameOf(const char* entry, const char* name)
     return std::strspn(digits, "0123456789abcdef") >= TemporaryDigits;
 }
 
+// The identity of the file the information describes.
+FileIdentity IdentityOf(const struct stat& information)
+{
+    return FileIdentity{true, information.st_dev, information.st_ino, information.st_size, information.st_mtim,
+                        information.st_ctim};
+}
+
+// True when both times are the same.
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// True when both are the same file, unchanged, or both none.
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.present == b.present &&
+           (!a.present || (a.device == b.device && a.inode == b.inode && a.length == b.length &&
+                           SameTime(a.written, b.written) && SameTime(a.changed, b.changed)));
+}
+
 // True when the open file is still the one at path (no one renamed or removed it meanwhile).
 bool StillAt(int descriptor, const char* path)
 {
@@ -143,8 +247,9 @@ bool StillAt(int descriptor, const char* path)
            open.st_ino == named.st_ino;
 }
 
-// Removes the file at path when it is a regular file that no process holds locked (a save holds
-// its own temporary file locked until it is renamed).
+// Removes the file at path when it is a regular file of that folder (O_NOFOLLOW: a link there is
+// never followed out of it) that no process holds locked (a save holds its own temporary file
+// locked until it is renamed).
 void RemoveIfUnheld(const char* path)
 {
     int descriptor = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -159,13 +264,33 @@ void RemoveIfUnheld(const char* path)
     close(descriptor);
 }
 
-// The path of the folder's entry, allocated with SafeMalloc.
-char* PathIn(const char* folder, const char* entry)
+// True when the error says the file system keeps no such thing as the one asked for.
+bool NotSupported(int error)
 {
-    size_t size = std::strlen(folder) + std::strlen(entry) + 2;
-    auto* path = static_cast<char*>(SafeMalloc(size));
-    std::snprintf(path, size, "%s/%s", folder, entry);
-    return path;
+    return error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Gives the new file the old one's permission bits, which the creation mask may have cut; a file
+// system that keeps no permission bits takes the new file as it is.
+int KeepPermissions(const SaveFile* save, int descriptor)
+{
+    if (!save->targetExists) {
+        return 0;
+    }
+    int error = InjectedFault(FileStep::Keep);
+    if (error == 0 && fchmod(descriptor, save->site->keeps) != 0) {
+        error = FailedCallError();
+    }
+    return NotSupported(error) ? 0 : error;
+}
+
+// Closes the descriptor when it is open, and marks it closed.
+void CloseDescriptor(int& descriptor)
+{
+    if (descriptor >= 0) {
+        close(descriptor);
+        descriptor = -1;
+    }
 }
 
 }  // namespace
@@ -173,16 +298,14 @@ char* PathIn(const char* folder, const char* entry)
 int OpenSaveSite(SaveFile* save, const char* target)
 {
     save->site = static_cast<SaveSite*>(SafeMalloc(sizeof(SaveSite)));
-    *save->site = SaveSite{nullptr, nullptr, -1, 0};
+    *save->site = SaveSite{nullptr, nullptr, -1, -1, -1, 0, FileIdentity{}};
     if (target[0] == '\0') {
         return ENOENT;
     }
     if (int error = ExamineTarget(save, target)) {
         return error;
     }
-    // rename() would replace a link itself; the file it names is the one to replace.
-    save->site->target = save->targetExists ? RealPathOf(target) : CopyOf(target);
-    return save->site->target != nullptr ? 0 : FailedCallError();
+    return ResolveTarget(save, target);
 }
 
 void SweepStaleTemporaries(SaveFile* save)
@@ -213,46 +336,33 @@ int CreateTemporaryFile(SaveFile* save, uint64_t number)
     std::snprintf(site->temporary, length, "%s%s%016llx%s", site->target, TemporaryInfix,
                   static_cast<unsigned long long>(number), TemporarySuffix);
     // O_EXCL with O_CREAT also refuses a link of that name, so no link is ever followed.
-    mode_t mode = save->targetExists ? site->keeps : 0666;
-    int descriptor = -1;
     int error = InjectedFault(FileStep::Create);
     if (error == 0) {
-        descriptor = open(site->temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        error = descriptor < 0 ? FailedCallError() : 0;
+        site->writing = open(site->temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                             save->targetExists ? site->keeps : 0666);
+        error = site->writing < 0 ? FailedCallError() : 0;
     }
+    const bool created = error == 0;
     // Held from the start; a sweep that took the file between its creation and the lock leaves
     // the name free, and another name is tried.
-    if (error == 0 && (flock(descriptor, LOCK_EX | LOCK_NB) != 0 || !StillAt(descriptor, site->temporary))) {
-        close(descriptor);
-        descriptor = -1;
+    if (error == 0 && (flock(site->writing, LOCK_EX | LOCK_NB) != 0 || !StillAt(site->writing, site->temporary))) {
         error = EEXIST;
     }
     // The lock belongs to the open file, which the second descriptor keeps open after the
-    // stream's is closed for the rename.
+    // writing one is closed for the rename.
     if (error == 0) {
-        site->hold = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        site->hold = fcntl(site->writing, F_DUPFD_CLOEXEC, 0);
         error = site->hold < 0 ? FailedCallError() : 0;
     }
-    // The creation mask may have taken bits away that the player's file had.
-    if (error == 0 && save->targetExists) {
-        error = InjectedFault(FileStep::Keep);
-        if (error == 0 && fchmod(descriptor, mode) != 0) {
-            error = FailedCallError();
-        }
-    }
     if (error == 0) {
-        save->stream = fdopen(descriptor, "w");
-        error = save->stream == nullptr ? FailedCallError() : 0;
+        error = KeepPermissions(save, site->writing);
     }
     if (error != 0) {
-        if (descriptor >= 0) {
+        if (created && error != EEXIST) {
             unlink(site->temporary);
-            close(descriptor);
         }
-        if (site->hold >= 0) {
-            close(site->hold);
-            site->hold = -1;
-        }
+        CloseDescriptor(site->writing);
+        CloseDescriptor(site->hold);
         SafeFree(site->temporary);
         site->temporary = nullptr;
     }
@@ -272,45 +382,124 @@ uint64_t TemporaryNameNoise()
            (static_cast<uint64_t>(getpid()) << 40);
 }
 
-int SyncToDisk(FILE* stream)
+int WriteTemporary(SaveFile* save, const char* bytes, size_t count)
+{
+    if (int error = InjectedFault(FileStep::Write)) {
+        return error;
+    }
+    while (count > 0) {
+        const ssize_t written = write(save->site->writing, bytes, count);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return written == 0 ? ENOSPC : FailedCallError();
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+int SyncTemporary(SaveFile* save)
 {
     if (int error = InjectedFault(FileStep::Sync)) {
         return error;
     }
-    return fsync(fileno(stream)) == 0 ? 0 : FailedCallError();
+    return fsync(save->site->writing) == 0 ? 0 : FailedCallError();
 }
 
-int ReadTarget(const SaveFile* save, FileFingerprint* fingerprint, bool* present)
+int CloseTemporary(SaveFile* save)
 {
+    SaveSite* site = save->site;
+    if (site == nullptr || site->writing < 0) {
+        return 0;
+    }
+    const int closed = close(site->writing);
+    const int error = closed != 0 ? FailedCallError() : 0;
+    site->writing = -1;
+    return error != 0 ? error : InjectedFault(FileStep::Close);
+}
+
+int TakeTurn(SaveFile* save)
+{
+    SaveSite* site = save->site;
+    if (int error = InjectedFault(FileStep::Lock)) {
+        return error;
+    }
+    if (site->turn < 0) {
+        char* folder = FolderOf(site->target);
+        site->turn = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        SafeFree(folder);
+        if (site->turn < 0) {
+            return FailedCallError();
+        }
+    }
+    if (flock(site->turn, LOCK_EX | LOCK_NB) == 0) {
+        return 0;
+    }
+    return errno == EWOULDBLOCK ? FileInUseError() : FailedCallError();
+}
+
+void EndTurn(SaveFile* save)
+{
+    CloseDescriptor(save->site->turn);  // the lock goes with the descriptor
+}
+
+int ReadyToPutInPlace(SaveFile*)
+{
+    return 0;  // the permission bits went on at the creation; nothing holds a file against a rename
+}
+
+int ReadTarget(SaveFile* save, FileFingerprint* fingerprint, bool* present)
+{
+    SaveSite* site = save->site;
+    *present = false;
+    site->read = FileIdentity{};
     if (int error = InjectedFault(FileStep::Check)) {
         return error;
     }
-    *present = false;
-    int descriptor = open(save->site->target, O_RDONLY | O_CLOEXEC);
+    int descriptor = open(site->target, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         return errno == ENOENT ? 0 : FailedCallError();
     }
     *present = true;
     struct stat information;
-    int error = fstat(descriptor, &information) == 0 ? RefuseUnwritable(save->site->target, information)
+    int error = fstat(descriptor, &information) == 0 ? RefuseUnwritable(site->target, information)
                                                      : FailedCallError();
-    *fingerprint = EmptyFingerprint();
+    if (error == 0) {
+        site->read = IdentityOf(information);
+    }
+    FingerprintTaking taking;
+    StartFingerprint(&taking);
     char buffer[64 * 1024];
     for (ssize_t got = 1; error == 0 && got > 0;) {
         got = read(descriptor, buffer, sizeof(buffer));
         if (got < 0) {
             error = FailedCallError();
         } else {
-            AddToFingerprint(fingerprint, buffer, static_cast<size_t>(got));
+            AddToFingerprint(&taking, buffer, static_cast<size_t>(got));
         }
     }
+    *fingerprint = FingerprintTaken(taking);
     close(descriptor);
     return error;
 }
 
-int ReadyToPutInPlace(SaveFile*)
+int TargetIsStillRead(const SaveFile* save, bool* same)
 {
-    return 0;  // the permission bits went on at the creation; nothing holds a file against a rename
+    if (int error = InjectedFault(FileStep::Confirm)) {
+        return error;
+    }
+    struct stat information;
+    FileIdentity now{};
+    if (lstat(save->site->target, &information) == 0) {
+        now = IdentityOf(information);
+    } else if (errno != ENOENT) {
+        return FailedCallError();
+    }
+    *same = SameIdentity(now, save->site->read);
+    return 0;
 }
 
 int PutInPlace(SaveFile* save, bool replace)
@@ -358,13 +547,16 @@ void RemoveTemporaryFile(SaveFile* save)
 
 void CloseSaveSite(SaveFile* save)
 {
-    if (save->site == nullptr) {
+    SaveSite* site = save->site;
+    if (site == nullptr) {
         return;
     }
-    if (save->site->hold >= 0) close(save->site->hold);
-    if (save->site->target != nullptr) SafeFree(save->site->target);
-    if (save->site->temporary != nullptr) SafeFree(save->site->temporary);
-    SafeFree(save->site);
+    CloseDescriptor(site->writing);
+    CloseDescriptor(site->hold);
+    CloseDescriptor(site->turn);
+    if (site->target != nullptr) SafeFree(site->target);
+    if (site->temporary != nullptr) SafeFree(site->temporary);
+    SafeFree(site);
 }
 
 const char* SaveLineEnd()

@@ -4,49 +4,67 @@
 // error code otherwise; each asks the test seam (InjectedFault) before its system call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "settings/file_text.h"
 #include "settings/save_file.h"
 
 // Looks at the target: refuses an empty path, a folder and a read-only file; follows a link to
-// the file it names; records what the new file must take over. Allocates save->site and sets
+// the file it names, also a link to a file that is not there yet (a save then creates that
+// file); records what the new file must take over. Allocates save->site and sets
 // save->targetExists.
 int OpenSaveSite(SaveFile* save, const char* target);
 // Removes the temporary files that earlier saves left beside the real target when they were
-// killed: names of the save's own pattern only, regular files only, and only those that no
-// process holds open. Nothing else is ever removed; a file that cannot be removed stays.
+// killed: names of the save's own pattern only, each checked through the handle that would remove
+// it to be a regular file of that folder (not a folder, not a link to anywhere else), and only
+// those that no process holds open. Nothing else is ever removed; a file that cannot be removed
+// stays.
 void SweepStaleTemporaries(SaveFile* save);
 // Creates this save's temporary file beside the real target, named by the number in the save's
-// own pattern, only when no file of that name exists, and opens save->stream on it in binary
-// mode, held so that no other save sweeps it away; nothing is left when it fails.
+// own pattern, only when no file of that name exists, and opens it for writing, held so that no
+// other save sweeps it away; nothing is left when it fails.
 int CreateTemporaryFile(SaveFile* save, uint64_t number);
 // True when a creation or a rename failed only because a file of that name is there.
 bool NameWasTaken(int error);
 // Bits that differ from one save to the next and from one process to another, for names.
 uint64_t TemporaryNameNoise();
-// Puts the written bytes of the open stream on the disk.
-int SyncToDisk(FILE* stream);
-// Reads the real target whole, denying writers while it does: its fingerprint, or *present
-// false when no file is there. A read-only file or a folder there is refused.
-int ReadTarget(const SaveFile* save, FileFingerprint* fingerprint, bool* present);
+// Writes all count bytes to the temporary file; a write that takes only part is continued, so
+// that a full disk is reported as such by the write that finds no room.
+int WriteTemporary(SaveFile* save, const char* bytes, size_t count);
+// Puts the written bytes on the disk.
+int SyncTemporary(SaveFile* save);
+// Closes the temporary file for writing; it stays held against other saves' sweeps.
+int CloseTemporary(SaveFile* save);
+// One try at the save's turn among copies of the tool, named after the real target: 0 when this
+// save has it, FileInUseError() while another copy's save has it, or the error.
+int TakeTurn(SaveFile* save);
+// Gives the turn up (nothing when this save does not have it).
+void EndTurn(SaveFile* save);
 // Makes the closed temporary file ready to take the target's place (the old file's attributes
-// on it) and asks whether another program holds the target; done before the last look at the
-// target, so that nothing but the rename comes after that look.
+// on it, where the file system keeps attributes) and asks whether another program holds the
+// target; done before the last look at the target, so that nothing but the rename comes after
+// that look.
 int ReadyToPutInPlace(SaveFile* save);
+// Reads the real target whole, denying writers while it does: its fingerprint, or *present
+// false when no file is there. A read-only file or a folder there is refused. Remembers which
+// file it read, for TargetIsStillRead.
+int ReadTarget(SaveFile* save, FileFingerprint* fingerprint, bool* present);
+// *same when the target's name still leads to the file ReadTarget read (or still to nothing);
+// false when another program has renamed a file over it, removed it or created it since.
+int TargetIsStillRead(const SaveFile* save, bool* same);
 // Renames the closed temporary file over the target in one step; without replace, only when no
 // file is at the target (a file there gives an error for which NameWasTaken is true).
 int PutInPlace(SaveFile* save, bool replace);
 // Asks the system to put the rename on the disk where it must be asked (the folder's entry).
 void SyncTargetFolder(SaveFile* save);
 // True when the refusal comes from another program holding a file open for a moment (a sharing
-// or lock violation, a file being deleted or open while it is renamed over), so that a later try
-// may pass.
+// or lock violation, a file being deleted or open while it is renamed over) or from another
+// copy's save having its turn, so that a later try may pass.
 bool RefusalMayPass(const SaveFile* save, int error);
 // Removes the temporary file this save created.
 void RemoveTemporaryFile(SaveFile* save);
-// Releases save->site.
+// Releases save->site, closing what it still holds.
 void CloseSaveSite(SaveFile* save);
 
 // The error a step that failed without a cause of its own reports (a write fault).

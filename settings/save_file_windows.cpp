@@ -5,11 +5,11 @@
 // NTFS makes in one step; the hidden, system, archive and not-indexed attributes go on the new
 // file first, since a rename carries only the new file's own. The temporary file stays open
 // under a handle that shares it with everyone but a sweep of another save, until it is renamed.
+// Copies of the tool take turns at the look and the rename through a mutex named after the real
+// file, which the system releases when a holder ends in any way.
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
-
+#include <cstdio>
 #include <cwchar>
 
 #include "settings/file_fault.h"
@@ -17,12 +17,33 @@
 #include "settings/settings.h"
 #include "settings/wide_path.h"
 
+namespace {
+
+// Which file a look read, and as it was: its volume and file index, its length and the time of
+// its last write, or none. Another program's rename over it or removal changes the first, a write
+// in place the others.
+struct FileIdentity {
+    bool present;
+    DWORD volume;
+    DWORD indexHigh;
+    DWORD indexLow;
+    DWORD lengthHigh;
+    DWORD lengthLow;
+    FILETIME written;
+};
+
+}  // namespace
+
 // Where this save writes: the real file (a link at the target followed) and the temporary file.
 struct SaveSite {
     wchar_t* target;     // full path of the file to replace
     wchar_t* temporary;  // full path of the temporary file, or null before one is created
+    HANDLE writing;      // the temporary file open for writing, or invalid
     HANDLE hold;         // the temporary file held open until the save ends, or invalid
+    HANDLE turn;         // the mutex of the save's turn among copies of the tool, or null
+    bool turnTaken;      // this save owns that mutex
     DWORD keeps;         // the old file's attributes that the new file takes over
+    FileIdentity read;   // the file the last look read
 };
 
 namespace {
@@ -38,6 +59,12 @@ constexpr DWORD ShareWithReadersOnly = FILE_SHARE_READ | FILE_SHARE_DELETE;
 constexpr wchar_t TemporaryInfix[] = L".setup-";
 constexpr wchar_t TemporarySuffix[] = L".tmp";
 constexpr size_t TemporaryDigits = 16;
+
+// The start of the name of the mutex of a save's turn, in the session's namespace; 32
+// hexadecimal digits of the real file's path follow.
+constexpr wchar_t TurnPrefix[] = L"Local\\ZorbaxSetup.save.";
+// Bytes a single WriteFile call is given at most.
+constexpr size_t LargestWrite = 1u << 30;
 
 // The error of the call that just failed, never 0.
 int FailedCallError()
@@ -56,9 +83,6 @@ bool MeansNothingThere(int error)
 // error set) when the system cannot tell.
 wchar_t* FinalPathOf(HANDLE file)
 {
-    if (InjectedFault(FileStep::Resolve) != 0) {
-        return nullptr;
-    }
     DWORD size = GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (size == 0) {
         return nullptr;
@@ -70,6 +94,19 @@ wchar_t* FinalPathOf(HANDLE file)
         return nullptr;
     }
     return path;
+}
+
+// Replaces site->target by the path of the file the open handle reaches, when the system can
+// name it; otherwise the path as given stays.
+void TakeFinalPath(SaveSite* site, HANDLE file)
+{
+    if (InjectedFault(FileStep::Resolve, site->target) != 0) {
+        return;
+    }
+    if (wchar_t* real = FinalPathOf(file)) {
+        SafeFree(site->target);
+        site->target = real;
+    }
 }
 
 // The full path of the text followed by the suffix, in the \\?\ form when that makes it long;
@@ -108,9 +145,82 @@ int ExamineOpenFile(HANDLE file, BY_HANDLE_FILE_INFORMATION* information)
                                                          : FailedCallError();
 }
 
+// The identity the information gives.
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information)
+{
+    return FileIdentity{true,
+                        information.dwVolumeSerialNumber,
+                        information.nFileIndexHigh,
+                        information.nFileIndexLow,
+                        information.nFileSizeHigh,
+                        information.nFileSizeLow,
+                        information.ftLastWriteTime};
+}
+
+// True when both are the same file, unchanged, or both none.
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.present == b.present &&
+           (!a.present || (a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow &&
+                           a.lengthHigh == b.lengthHigh && a.lengthLow == b.lengthLow &&
+                           CompareFileTime(&a.written, &b.written) == 0));
+}
+
+// The length of the open file; -1 when the system cannot tell.
+long long LengthOf(HANDLE file)
+{
+    LARGE_INTEGER length{};
+    return GetFileSizeEx(file, &length) ? length.QuadPart : -1;
+}
+
+// Asks the system to remove the open file once its handle is closed.
+bool MarkForRemoval(HANDLE file)
+{
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition)) != 0;
+}
+
+// Finds where the save creates the target that is not there: the path itself, or, for a link to
+// a file that does not exist yet (a linked folder not filled yet, say), the file the link names,
+// so that the new file is made there and the link stays. The system names where a link leads
+// only for an open file, so the file is made for a moment, shared with nobody and removed at
+// once: made new and gone when its handle closes, also should the tool be ended meanwhile; a
+// link that the system follows only when it makes a file (Wine's Unix links) is followed so,
+// and the file is removed unless another program put bytes in it meanwhile. A missing folder on
+// the way gives the system's reason.
+int ResolveAbsentTarget(SaveSite* site)
+{
+    if (int error = InjectedFault(FileStep::Resolve, site->target)) {
+        return error;
+    }
+    HANDLE file = CreateFileW(site->target, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const int error = FailedCallError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            return error;
+        }
+        // A name is there that leads nowhere when opened.
+        file = CreateFileW(site->target, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return FailedCallError();
+        }
+        if (LengthOf(file) == 0) {
+            MarkForRemoval(file);
+        }
+    }
+    if (wchar_t* real = FinalPathOf(file)) {
+        SafeFree(site->target);
+        site->target = real;
+    }
+    CloseHandle(file);
+    return 0;
+}
+
 // Looks at the file the full path reaches (a link followed): refuses a folder and a read-only
 // file, keeps its attributes and replaces site->target by the real file's path. Nothing there
-// (also a link to nowhere, which a new file then replaces) is no error.
+// is no error: site->target then is where the new file is to be made.
 int ExamineTarget(SaveFile* save)
 {
     SaveSite* site = save->site;
@@ -120,38 +230,21 @@ int ExamineTarget(SaveFile* save)
     // Asking for the attributes only is not refused by another program's sharing mode.
     HANDLE file = INVALID_HANDLE_VALUE;
     int error = OpenIfThere(site->target, FILE_READ_ATTRIBUTES, ShareAll, FILE_FLAG_BACKUP_SEMANTICS, &file);
-    if (file == INVALID_HANDLE_VALUE) {
+    if (error != 0) {
         return error;
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        return ResolveAbsentTarget(site);
     }
     BY_HANDLE_FILE_INFORMATION information;
     error = ExamineOpenFile(file, &information);
     if (error == 0) {
         site->keeps = information.dwFileAttributes & KeptAttributes;
         save->targetExists = true;
-        // Where the system cannot name the real file, the path as given is replaced.
-        if (wchar_t* real = FinalPathOf(file)) {
-            SafeFree(site->target);
-            site->target = real;
-        }
+        TakeFinalPath(site, file);
     }
     CloseHandle(file);
     return error;
-}
-
-// Opens a binary stream on the new file's handle (the save writes its own line ends); null when
-// that fails (the handle is then closed).
-FILE* StreamOn(HANDLE file)
-{
-    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (descriptor < 0) {
-        CloseHandle(file);
-        return nullptr;
-    }
-    FILE* stream = _fdopen(descriptor, "wb");
-    if (stream == nullptr) {
-        _close(descriptor);
-    }
-    return stream;
 }
 
 // The length of the folder part of the full path (up to its last backslash).
@@ -161,7 +254,8 @@ size_t FolderLength(const wchar_t* path)
     return slash == nullptr ? 0 : static_cast<size_t>(slash - path);
 }
 
-// True when name is a temporary name of a save of the file called target.
+// True when name is a temporary name of a save of the file called target: exactly the name, the
+// infix, 16 lower-case hexadecimal digits and the suffix.
 bool IsTemporaryNameOf(const wchar_t* name, const wchar_t* target)
 {
     const size_t targetLength = std::wcslen(target);
@@ -176,18 +270,53 @@ bool IsTemporaryNameOf(const wchar_t* name, const wchar_t* target)
     return std::wcsspn(name + targetLength + infixLength, L"0123456789abcdef") >= TemporaryDigits;
 }
 
-// Removes the file when no process has it open: the system grants a handle that shares nothing
-// only then, and the file goes when that handle is closed.
-void RemoveIfUnheld(const wchar_t* path)
+// True when two paths name the same place, in any letter case, with or without the \\?\ form.
+bool SamePath(const wchar_t* a, const wchar_t* b)
+{
+    const wchar_t* extended = L"\\\\?\\";
+    if (std::wcsncmp(a, extended, 4) == 0) a += 4;
+    if (std::wcsncmp(b, extended, 4) == 0) b += 4;
+    return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
+// The final path of the folder at the full path; null when the system cannot name it.
+wchar_t* FinalFolderPath(const wchar_t* folder)
+{
+    HANDLE handle = CreateFileW(folder, FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    wchar_t* path = FinalPathOf(handle);
+    CloseHandle(handle);
+    return path;
+}
+
+// Removes the candidate when it is a regular file of the folder itself, as the handle that
+// removes it shows (neither a folder nor a link, and the file the handle reaches is that
+// folder's entry, not a file elsewhere that a link there names), and no process has it open: the
+// system grants a handle that shares nothing only then.
+void RemoveIfUnheld(const wchar_t* path, const wchar_t* entry)
 {
     if (PathRefused(path) != 0) {
         return;
     }
-    HANDLE file = CreateFileW(path, DELETE, 0, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
+    HANDLE file = CreateFileW(path, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return;
     }
+    BY_HANDLE_FILE_INFORMATION information;
+    wchar_t* reached = nullptr;
+    if (GetFileInformationByHandle(file, &information) &&
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        (reached = FinalPathOf(file)) != nullptr && SamePath(reached, entry)) {
+        MarkForRemoval(file);
+    }
+    if (reached != nullptr) {
+        SafeFree(reached);
+    }
+    CloseHandle(file);
 }
 
 // Asks whether the target can be taken away now: no program holds it open without sharing it.
@@ -204,22 +333,32 @@ int ProbeTarget(const SaveSite* site)
     return 0;
 }
 
-// Gives the temporary file the old file's attributes, so that it appears with them.
+// True when the error says the file system keeps no such thing as the one asked for (a FAT file
+// system through FUSE under Wine refuses attributes so).
+bool NotSupported(int error)
+{
+    return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+}
+
+// Gives the temporary file the old file's attributes, so that it appears with them; a file
+// system that keeps no attributes takes the new file as it is.
 int KeepAttributes(const SaveSite* site)
 {
     if (site->keeps == 0) {
         return 0;
     }
-    if (int error = InjectedFault(FileStep::Keep, site->temporary)) {
-        return error;
+    int error = InjectedFault(FileStep::Keep, site->temporary);
+    if (error == 0 && !SetFileAttributesW(site->temporary, site->keeps)) {
+        error = FailedCallError();
     }
-    return SetFileAttributesW(site->temporary, site->keeps) ? 0 : FailedCallError();
+    return NotSupported(error) ? 0 : error;
 }
 
 // The fingerprint of the open file's bytes, read to its end.
-int FingerprintOf(HANDLE file, FileFingerprint* fingerprint)
+int FingerprintOfFile(HANDLE file, FileFingerprint* fingerprint)
 {
-    *fingerprint = EmptyFingerprint();
+    FingerprintTaking taking;
+    StartFingerprint(&taking);
     char buffer[64 * 1024];
     for (;;) {
         DWORD got = 0;
@@ -227,9 +366,10 @@ int FingerprintOf(HANDLE file, FileFingerprint* fingerprint)
             return FailedCallError();
         }
         if (got == 0) {
+            *fingerprint = FingerprintTaken(taking);
             return 0;
         }
-        AddToFingerprint(fingerprint, buffer, got);
+        AddToFingerprint(&taking, buffer, got);
     }
 }
 
@@ -249,12 +389,47 @@ bool IsWritableFile(const wchar_t* path)
     return attributes != INVALID_FILE_ATTRIBUTES && RefuseUnwritable(attributes) == 0;
 }
 
+// The name of the mutex of the turn of saves of the file at the full path: the path in upper
+// case (the file system ignores letter case) and without the \\?\ form (a network path without
+// its leading backslashes, so that its two forms are one), hashed, so that every copy of the tool
+// that saves that file, by whatever spelling, takes the same mutex.
+void TurnName(const wchar_t* path, wchar_t* name, size_t size)
+{
+    if (std::wcsncmp(path, L"\\\\?\\UNC\\", 8) == 0) {
+        path += 8;
+    } else if (std::wcsncmp(path, L"\\\\?\\", 4) == 0) {
+        path += 4;
+    } else if (std::wcsncmp(path, L"\\\\", 2) == 0) {
+        path += 2;
+    }
+    const int length = static_cast<int>(std::wcslen(path));
+    auto* upper = static_cast<wchar_t*>(SafeMalloc((static_cast<size_t>(length) + 1) * sizeof(wchar_t)));
+    int mapped = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, path, length, upper, length, nullptr, nullptr, 0);
+    if (mapped <= 0) {
+        std::wmemcpy(upper, path, static_cast<size_t>(length));
+        mapped = length;
+    }
+    const XXH128_hash_t hash = XXH3_128bits(upper, static_cast<size_t>(mapped) * sizeof(wchar_t));
+    SafeFree(upper);
+    std::swprintf(name, size, L"%ls%016llx%016llx", TurnPrefix, static_cast<unsigned long long>(hash.high64),
+                  static_cast<unsigned long long>(hash.low64));
+}
+
+// Closes the handle when it is open, and marks it closed.
+void CloseIfOpen(HANDLE& handle)
+{
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+}
+
 }  // namespace
 
 int OpenSaveSite(SaveFile* save, const char* target)
 {
     save->site = static_cast<SaveSite*>(SafeMalloc(sizeof(SaveSite)));
-    *save->site = SaveSite{nullptr, nullptr, INVALID_HANDLE_VALUE, 0};
+    *save->site = SaveSite{nullptr, nullptr, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, nullptr, false, 0, FileIdentity{}};
     if (target[0] == '\0') {
         return ERROR_INVALID_NAME;
     }
@@ -282,26 +457,35 @@ void SweepStaleTemporaries(SaveFile* save)
         SafeFree(pattern);
         return;
     }
+    auto* folder = static_cast<wchar_t*>(SafeMalloc((folderLength + 2) * sizeof(wchar_t)));
+    std::swprintf(folder, folderLength + 2, L"%.*ls\\", static_cast<int>(folderLength), target);
+    wchar_t* realFolder = FinalFolderPath(folder);
+    SafeFree(folder);
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern, &found);
+    HANDLE search = realFolder != nullptr ? FindFirstFileW(pattern, &found) : INVALID_HANDLE_VALUE;
     SafeFree(pattern);
-    if (search == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    const size_t size = folderLength + 2 + MAX_PATH;
-    auto* name = static_cast<wchar_t*>(SafeMalloc(size * sizeof(wchar_t)));
-    do {
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-            IsTemporaryNameOf(found.cFileName, target + folderLength + 1)) {
-            std::swprintf(name, size, L"%.*ls\\%ls", static_cast<int>(folderLength), target, found.cFileName);
-            if (wchar_t* path = FullWidePath(name)) {
-                RemoveIfUnheld(path);
-                SafeFree(path);
+    if (search != INVALID_HANDLE_VALUE) {
+        const size_t size = folderLength + 2 + MAX_PATH;
+        const size_t realSize = std::wcslen(realFolder) + 2 + MAX_PATH;
+        auto* name = static_cast<wchar_t*>(SafeMalloc(size * sizeof(wchar_t)));
+        auto* entry = static_cast<wchar_t*>(SafeMalloc(realSize * sizeof(wchar_t)));
+        do {
+            if (IsTemporaryNameOf(found.cFileName, target + folderLength + 1)) {
+                std::swprintf(name, size, L"%.*ls\\%ls", static_cast<int>(folderLength), target, found.cFileName);
+                std::swprintf(entry, realSize, L"%ls\\%ls", realFolder, found.cFileName);
+                if (wchar_t* path = FullWidePath(name)) {
+                    RemoveIfUnheld(path, entry);
+                    SafeFree(path);
+                }
             }
-        }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    SafeFree(name);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        SafeFree(name);
+        SafeFree(entry);
+    }
+    if (realFolder != nullptr) {
+        SafeFree(realFolder);
+    }
 }
 
 int CreateTemporaryFile(SaveFile* save, uint64_t number)
@@ -315,34 +499,23 @@ int CreateTemporaryFile(SaveFile* save, uint64_t number)
         return FailedCallError();
     }
     int error = InjectedFault(FileStep::Create, site->temporary);
-    HANDLE file = INVALID_HANDLE_VALUE;
     if (error == 0) {
-        file = CreateFileW(site->temporary, GENERIC_WRITE, ShareWithReadersOnly, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        error = file == INVALID_HANDLE_VALUE ? FailedCallError() : 0;
+        site->writing = CreateFileW(site->temporary, GENERIC_WRITE, ShareWithReadersOnly, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        error = site->writing == INVALID_HANDLE_VALUE ? FailedCallError() : 0;
     }
-    // The second handle keeps the file from a sweep once the stream is closed; it shares
+    // The second handle keeps the file from a sweep once the writing one is closed; it shares
     // everything else, the rename included.
     if (error == 0) {
         site->hold = CreateFileW(site->temporary, FILE_READ_DATA, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
         error = site->hold == INVALID_HANDLE_VALUE ? FailedCallError() : 0;
         if (error != 0) {
-            CloseHandle(file);
-            DeleteFileW(site->temporary);
-        }
-    }
-    if (error == 0) {
-        save->stream = StreamOn(file);
-        if (save->stream == nullptr) {
-            error = ERROR_NOT_ENOUGH_MEMORY;
+            CloseIfOpen(site->writing);
             DeleteFileW(site->temporary);
         }
     }
     if (error != 0) {
-        if (site->hold != INVALID_HANDLE_VALUE) {
-            CloseHandle(site->hold);
-            site->hold = INVALID_HANDLE_VALUE;
-        }
+        CloseIfOpen(site->hold);
         SafeFree(site->temporary);
         site->temporary = nullptr;
     }
@@ -362,22 +535,95 @@ uint64_t TemporaryNameNoise()
            GetTickCount64();
 }
 
-int SyncToDisk(FILE* stream)
+int WriteTemporary(SaveFile* save, const char* bytes, size_t count)
+{
+    if (int error = InjectedFault(FileStep::Write)) {
+        return error;
+    }
+    while (count > 0) {
+        const DWORD part = static_cast<DWORD>(count < LargestWrite ? count : LargestWrite);
+        DWORD written = 0;
+        if (!WriteFile(save->site->writing, bytes, part, &written, nullptr)) {
+            return FailedCallError();
+        }
+        if (written == 0) {
+            return ERROR_DISK_FULL;  // a write that takes nothing found no room
+        }
+        bytes += written;
+        count -= written;
+    }
+    return 0;
+}
+
+int SyncTemporary(SaveFile* save)
 {
     if (int error = InjectedFault(FileStep::Sync)) {
         return error;
     }
-    return _commit(_fileno(stream)) == 0 ? 0 : FailedCallError();
+    return FlushFileBuffers(save->site->writing) ? 0 : FailedCallError();
 }
 
-int ReadTarget(const SaveFile* save, FileFingerprint* fingerprint, bool* present)
+int CloseTemporary(SaveFile* save)
 {
+    SaveSite* site = save->site;
+    if (site == nullptr || site->writing == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    const BOOL closed = CloseHandle(site->writing);
+    const int error = closed ? 0 : FailedCallError();
+    site->writing = INVALID_HANDLE_VALUE;
+    return error != 0 ? error : InjectedFault(FileStep::Close);
+}
+
+int TakeTurn(SaveFile* save)
+{
+    SaveSite* site = save->site;
+    if (int error = InjectedFault(FileStep::Lock)) {
+        return error;
+    }
+    if (site->turn == nullptr) {
+        wchar_t name[80];
+        TurnName(site->target, name, sizeof(name) / sizeof(name[0]));
+        site->turn = CreateMutexW(nullptr, FALSE, name);
+        if (site->turn == nullptr) {
+            return FailedCallError();
+        }
+    }
+    switch (WaitForSingleObject(site->turn, 0)) {
+    case WAIT_OBJECT_0:
+    case WAIT_ABANDONED:  // a copy whose save was ended: its file steps left the file whole
+        site->turnTaken = true;
+        return 0;
+    case WAIT_TIMEOUT:
+        return FileInUseError();
+    default:
+        return FailedCallError();
+    }
+}
+
+void EndTurn(SaveFile* save)
+{
+    SaveSite* site = save->site;
+    if (site->turnTaken) {
+        ReleaseMutex(site->turn);
+        site->turnTaken = false;
+    }
+    if (site->turn != nullptr) {
+        CloseHandle(site->turn);
+        site->turn = nullptr;
+    }
+}
+
+int ReadTarget(SaveFile* save, FileFingerprint* fingerprint, bool* present)
+{
+    SaveSite* site = save->site;
     *present = false;
-    if (int error = InjectedFault(FileStep::Check, save->site->target)) {
+    site->read = FileIdentity{};
+    if (int error = InjectedFault(FileStep::Check, site->target)) {
         return error;
     }
     HANDLE file = INVALID_HANDLE_VALUE;
-    int error = OpenIfThere(save->site->target, GENERIC_READ, ShareWithReadersOnly, FILE_FLAG_SEQUENTIAL_SCAN, &file);
+    int error = OpenIfThere(site->target, GENERIC_READ, ShareWithReadersOnly, FILE_FLAG_SEQUENTIAL_SCAN, &file);
     if (file == INVALID_HANDLE_VALUE) {
         return error;
     }
@@ -385,9 +631,33 @@ int ReadTarget(const SaveFile* save, FileFingerprint* fingerprint, bool* present
     BY_HANDLE_FILE_INFORMATION information;
     error = ExamineOpenFile(file, &information);
     if (error == 0) {
-        error = FingerprintOf(file, fingerprint);
+        site->read = IdentityOf(information);
+        error = FingerprintOfFile(file, fingerprint);
     }
     CloseHandle(file);
+    return error;
+}
+
+int TargetIsStillRead(const SaveFile* save, bool* same)
+{
+    const SaveSite* site = save->site;
+    if (int error = InjectedFault(FileStep::Confirm, site->target)) {
+        return error;
+    }
+    HANDLE file = INVALID_HANDLE_VALUE;
+    int error = OpenIfThere(site->target, FILE_READ_ATTRIBUTES, ShareAll,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, &file);
+    FileIdentity now{};
+    if (file != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION information;
+        if (GetFileInformationByHandle(file, &information)) {
+            now = IdentityOf(information);
+        } else {
+            error = FailedCallError();
+        }
+        CloseHandle(file);
+    }
+    *same = SameIdentity(now, site->read);
     return error;
 }
 
@@ -454,7 +724,9 @@ void CloseSaveSite(SaveFile* save)
     if (site == nullptr) {
         return;
     }
-    if (site->hold != INVALID_HANDLE_VALUE) CloseHandle(site->hold);
+    CloseIfOpen(site->writing);
+    CloseIfOpen(site->hold);
+    EndTurn(save);
     if (site->target != nullptr) SafeFree(site->target);
     if (site->temporary != nullptr) SafeFree(site->temporary);
     SafeFree(site);

@@ -119,7 +119,7 @@ struct StoreRecord {
     EntryIndex* indexes;         // index numbers count from 1: indexes[number - 1]
     size_t indexCount;
     size_t indexRoom;
-    FileFingerprint fileBytes;   // of the file it was last loaded from or saved to; zero: none
+    FileFingerprint fileBytes;   // of the file it was last loaded from or saved to; not taken: none
 };
 
 // Number of store slots.

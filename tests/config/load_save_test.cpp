@@ -9,6 +9,7 @@
 #include "config/config.h"
 #include "settings/file_fault.h"
 #include "tests/config/test_folder.h"
+#include "tests/fixtures/links_and_mounts.h"
 
 namespace {
 
@@ -262,7 +263,8 @@ void AnotherProgramSets(const char* section, const char* entry, const char* valu
 // Two programs save in turn: the tool's save keeps the other's change to an entry the tool does
 // not own, and its new section, in the file's order, beside the tool's own change. Of the tool's
 // own entries, one that the player left alone takes the other program's value, and one that the
-// player changed keeps the player's; the state shows what the file now holds.
+// player changed keeps the player's, also when both changed it (a function's two keys); the state
+// shows what the file now holds.
 TEST_F(ConfigFile, ASaveKeepsWhatAnotherProgramWroteMeanwhile)
 {
     LoadText("[Screen Setup]\nShadows = 0\nScreenWidth = 800\n\n[Multiplayer]\nColor = 3\n");
@@ -272,8 +274,11 @@ TEST_F(ConfigFile, ASaveKeepsWhatAnotherProgramWroteMeanwhile)
     AnotherProgramSets("Network", "Port", "2600");
     AnotherProgramSets("KeyDefinitions", "Fire", "\"G\" \"\"");
     AnotherProgramSets("Controls", "MouseButton1", "\"Jump\"");
+    AnotherProgramSets("KeyDefinitions", "Jump", "\"J\" \"K\"");
     Config.ScreenHeight = 768;
     Config.MouseButtonAssignments[1].single = "Open";
+    const int32_t jump = FindGameFunction("Jump");
+    Config.KeyAssignments[jump] = KeyAssignment{FindKeyName("H"), FindKeyName("")};
     ASSERT_EQ(SaveConfig(), 0);
     const std::string saved = ReadTestFile(ConfigFileName);
     EXPECT_EQ(saved.rfind(WithPlatformLineEnds("[Screen Setup]\nShadows = 0\nScreenWidth = 1280\n"
@@ -288,6 +293,9 @@ TEST_F(ConfigFile, ASaveKeepsWhatAnotherProgramWroteMeanwhile)
     EXPECT_STREQ(Config.KeyAssignments[5].secondary, "");
     EXPECT_STREQ(Config.MouseButtonAssignments[1].single, "Open");
     EXPECT_NE(saved.find(WithPlatformLineEnds("Fire = \"G\" \"\"\n")), std::string::npos) << saved;
+    EXPECT_STREQ(Config.KeyAssignments[jump].primary, "H") << "the player's keys of a function gave way";
+    EXPECT_STREQ(Config.KeyAssignments[jump].secondary, "");
+    EXPECT_NE(saved.find(WithPlatformLineEnds("Jump = \"H\" \"\"\n")), std::string::npos) << saved;
 
     // Its own save is no change: the next save keeps the store as it is.
     const IniHandle store = Config.ConfigHandle;
@@ -301,6 +309,23 @@ TEST_F(ConfigFile, ASaveKeepsWhatAnotherProgramWroteMeanwhile)
     ASSERT_EQ(SaveConfig(), 0);
     EXPECT_EQ(Config.ScreenHeight, 600);
     EXPECT_NE(ReadTestFile(ConfigFileName).find(WithPlatformLineEnds("ScreenHeight = 600\n")), std::string::npos);
+}
+
+// A zorbax.cfg that is a link to a file not there yet (a linked folder not filled yet) is no
+// file, as the game's own write through it would find: the tool starts with the defaults, and its
+// first save makes the file where the link points, the link staying a link.
+TEST_F(ConfigFile, ALinkToNowhereStartsWithTheDefaultsAndTheSaveMakesItsFile)
+{
+    std::filesystem::create_directory("linked");
+    ASSERT_TRUE(MakeSymbolicLink(std::filesystem::path("linked") / "zorbax.cfg", ConfigFileName));
+    LoadConfig();
+    EXPECT_EQ(Config.ConfigHandle, -1);
+    EXPECT_EQ(Config.ScreenWidth, 640);
+    Config.ScreenWidth = 1024;
+    ASSERT_EQ(SaveConfig(), 0) << IniSaveError();
+    EXPECT_TRUE(IsSymbolicLink(ConfigFileName));
+    EXPECT_NE(ReadTestFile("linked/zorbax.cfg").find(WithPlatformLineEnds("ScreenWidth = 1024\n")), std::string::npos);
+    RemoveSymbolicLink(ConfigFileName);
 }
 
 // A file that is gone by the save is written anew from what the tool holds; one that another

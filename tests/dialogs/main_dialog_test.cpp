@@ -204,7 +204,7 @@ TEST_F(MainDialogTest, EachSaveFaultIsReportedWithItsReasonAndTheNextSaveWritesT
          },
          [&game] { CloseHandle(game); }},
         {"disk full", ERROR_DISK_FULL,
-         [] { ArmFileFault(FileFault{FileStep::Flush, 0, ERROR_DISK_FULL}); },
+         [] { ArmFileFault(FileFault{FileStep::Sync, 0, ERROR_DISK_FULL}); },
          [] { ClearFileFaults(); }},
     };
     for (const Fault& fault : faults) {

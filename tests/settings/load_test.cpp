@@ -236,24 +236,27 @@ TEST_F(LoadTest, AStoreTellsWhetherItsFileWasChanged)
 // The fingerprint of some bytes, handed over in pieces that end at the given offsets.
 FileFingerprint FingerprintInPieces(const std::string& bytes, std::vector<size_t> ends)
 {
-    FileFingerprint fingerprint = EmptyFingerprint();
+    FingerprintTaking taking;
+    StartFingerprint(&taking);
     size_t start = 0;
     ends.push_back(bytes.size());
     for (size_t end : ends) {
-        AddToFingerprint(&fingerprint, bytes.data() + start, end - start);
+        AddToFingerprint(&taking, bytes.data() + start, end - start);
         start = end;
     }
-    return fingerprint;
+    return FingerprintTaken(taking);
 }
 
 // A fingerprint depends on the bytes alone: handed over whole or in pieces of any sizes (a save
 // hands them over a write at a time), the same bytes give the same one; a byte changed, added,
-// dropped or moved gives another.
+// dropped or moved gives another, and so do changes that cancel out in a weak hash: the high bit
+// of three bytes flipped at once (three letters of a game entry made accented ones).
 TEST(FileFingerprintTest, DependsOnTheBytesAlone)
 {
     const char raw[] = "[Screen Setup]\r\nScreenWidth = 800\r\n\xff\0tail";
     const std::string bytes(raw, sizeof(raw) - 1);
     const FileFingerprint whole = FingerprintInPieces(bytes, {});
+    EXPECT_TRUE(SameFingerprint(FingerprintOf(bytes.data(), bytes.size()), whole));
     for (size_t first = 0; first <= bytes.size(); ++first) {
         for (size_t second = first; second <= bytes.size(); ++second) {
             ASSERT_TRUE(SameFingerprint(FingerprintInPieces(bytes, {first, second}), whole)) << first << ", " << second;
@@ -273,6 +276,16 @@ TEST(FileFingerprintTest, DependsOnTheBytesAlone)
     for (const std::string& other : others) {
         EXPECT_FALSE(SameFingerprint(FingerprintInPieces(other, {}), whole)) << testing::PrintToString(other);
     }
+
+    const std::string game = "[Multiplayer]\nName = Rene\nTeam = Aaron Cesar\n";
+    for (const std::vector<size_t>& flips : std::vector<std::vector<size_t>>{{7, 35, 39}, {0, 32, 64 - 24}, {3, 11}}) {
+        std::string accented = game + std::string(64, 'x');
+        const std::string before = accented;
+        for (size_t at : flips) accented[at] = static_cast<char>(accented[at] ^ 0x80);
+        EXPECT_FALSE(SameFingerprint(FingerprintInPieces(accented, {}), FingerprintInPieces(before, {})))
+            << testing::PrintToString(flips);
+    }
+    EXPECT_FALSE(SameFingerprint(FileFingerprint{}, FileFingerprint{})) << "no fingerprint is no file's";
 }
 
 TEST_F(LoadTest, LoadWithNoFreeSlotGivesMinusOne)

@@ -1,11 +1,14 @@
 // Saves and loads where players keep their files: game folders named in any script, paths near
 // and past the length limit, and a zorbax.cfg that is a link to a file elsewhere.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <cerrno>
 #endif
 
 #include "tests/fixtures/game_folder_names.h"
@@ -17,6 +20,18 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* GameContent = "[Multiplayer]\nPlayerName = \"Rook\"\n";
+
+// The system's errors for a path through a folder that is not there (Windows gives either), and
+// for a full disk.
+#ifdef _WIN32
+constexpr int NoSuchFile = ERROR_FILE_NOT_FOUND;
+constexpr int NoSuchFolder = ERROR_PATH_NOT_FOUND;
+constexpr int DiskFull = ERROR_DISK_FULL;
+#else
+constexpr int NoSuchFile = ENOENT;
+constexpr int NoSuchFolder = ENOENT;
+constexpr int DiskFull = ENOSPC;
+#endif
 
 class SavePlacesTest : public SettingsTest {
 protected:
@@ -129,7 +144,10 @@ TEST_F(SavePlacesTest, LongPathsAreSavedAndLoaded)
 
 // A zorbax.cfg that is a link to a file in another folder, or on another file system: the save
 // updates that file and leaves the link as it is, and nothing else is left in either folder. A
-// link to nowhere is replaced by the new file.
+// link to a file not there yet (a linked folder not filled yet) behaves as the game's own write
+// through it would: a first save, plain or checked, creates the file where the link points and
+// the link stays; with the folder it points into missing, the save fails with the system's reason
+// (never "in use") and leaves nothing.
 TEST_F(SavePlacesTest, ALinkedFileIsUpdatedWhereItLives)
 {
     fs::path elsewhere = ScratchPath("elsewhere");
@@ -162,11 +180,65 @@ TEST_F(SavePlacesTest, ALinkedFileIsUpdatedWhereItLives)
 
     fs::path dangling = ScratchPath("dangling");
     fs::create_directories(dangling);
-    ASSERT_TRUE(MakeSymbolicLink(elsewhere / "missing.cfg", dangling / "zorbax.cfg"));
+    for (bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "checked" : "plain");
+        fs::remove(elsewhere / "missing.cfg");
+        ASSERT_TRUE(MakeSymbolicLink(elsewhere / "missing.cfg", dangling / "zorbax.cfg"));
+        fs::current_path(dangling);
+        if (checked) {
+            IniHandle handle = ParseQuietly(GameContent);
+            ASSERT_EQ(IniSaveIfUnchanged(handle, "zorbax.cfg"), 0) << "error " << IniSaveError();
+            EXPECT_EQ(ReadFileBytes(elsewhere / "missing.cfg"), WithNativeLineEnds(GameContent));
+        } else {
+            SaveTwiceAndLoad("zorbax.cfg", elsewhere / "missing.cfg");
+        }
+        EXPECT_TRUE(IsSymbolicLink(dangling / "zorbax.cfg"));
+        EXPECT_EQ(FolderNames(dangling.string()), std::vector<std::string>{"zorbax.cfg"});
+        EXPECT_EQ(FolderNames(elsewhere.string()), (std::vector<std::string>{"missing.cfg", "real.cfg"}));
+        fs::current_path(ScratchPath(""));
+        RemoveSymbolicLink(dangling / "zorbax.cfg");
+    }
+
+    ASSERT_TRUE(MakeSymbolicLink(fs::path("..") / "elsewhere" / "not made yet" / "zorbax.cfg", dangling / "zorbax.cfg"));
     fs::current_path(dangling);
-    SaveTwiceAndLoad("zorbax.cfg", dangling / "zorbax.cfg");
-    EXPECT_FALSE(IsSymbolicLink(dangling / "zorbax.cfg"));
-    EXPECT_FALSE(fs::exists(elsewhere / "missing.cfg"));
+    for (bool checked : {false, true}) {
+        IniHandle handle = ParseQuietly(GameContent);
+        EXPECT_EQ(checked ? IniSaveIfUnchanged(handle, "zorbax.cfg") : IniSave(handle, "zorbax.cfg"), -1);
+        EXPECT_TRUE(IniSaveError() == NoSuchFile || IniSaveError() == NoSuchFolder)
+            << (checked ? "checked: " : "plain: ") << IniSaveError();
+    }
+    EXPECT_TRUE(IsSymbolicLink(dangling / "zorbax.cfg"));
+    // (Wine lists no link to nowhere.)
+    for (const std::string& name : FolderNames(dangling.string())) EXPECT_EQ(name, "zorbax.cfg");
+    fs::current_path(ScratchPath(""));
+    RemoveSymbolicLink(dangling / "zorbax.cfg");
+}
+
+// A game folder on a disk too full for the new file: the save fails with the system's reason for
+// a full disk (the write that found no room tells it), the old file stays as it was, and nothing
+// is left beside it.
+TEST_F(SavePlacesTest, AFullDiskIsReportedAsSuch)
+{
+    fs::path small = ScratchPath("small disk");
+    fs::create_directories(small);
+    if (!MountSmallFileSystem(small)) {
+        std::printf("[   NOTE   ] cannot mount a tmpfs here: a full disk is not tried\n");
+        return;
+    }
+    const fs::path file = small / "zorbax.cfg";
+    WriteFileBytes(file, GameContent);
+    IniHandle handle = ParseQuietly(GameContent);
+    const std::string value(1000, 'v');
+    for (int entry = 0; entry < 1500; ++entry) {  // 1.5 MB on a disk of 1 MB
+        IniWriteRaw(handle, "Game", ("Entry" + std::to_string(entry)).c_str(), value.c_str());
+    }
+    fs::current_path(small);
+    EXPECT_EQ(IniSave(handle, "zorbax.cfg"), -1);
+    EXPECT_EQ(IniSaveError(), DiskFull);
+    fs::current_path(ScratchPath(""));
+    EXPECT_EQ(ReadFileBytes(file), GameContent);
+    EXPECT_EQ(FolderNames(small.string()), std::vector<std::string>{"zorbax.cfg"});
+    UnmountSmallFileSystem(small);
 }
 
 }  // namespace

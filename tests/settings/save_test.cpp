@@ -27,9 +27,11 @@ constexpr const char* OldContent = "[Old]\nKeep = me\n";
 #ifdef _WIN32
 constexpr int DiskFull = ERROR_DISK_FULL;
 constexpr int AccessDenied = ERROR_ACCESS_DENIED;
+constexpr int NotSupported = ERROR_NOT_SUPPORTED;
 #else
 constexpr int DiskFull = ENOSPC;
 constexpr int AccessDenied = EACCES;
+constexpr int NotSupported = ENOTSUP;
 #endif
 
 class SaveTest : public SettingsTest {
@@ -184,7 +186,7 @@ TEST_F(SaveTest, AStepFailingAnywhereLeavesTheOldFile)
     struct Case { const char* name; FileStep step; int passes; };
     std::vector<Case> cases = {
         {"examine", FileStep::Examine, 0}, {"create", FileStep::Create, 0}, {"keep", FileStep::Keep, 0},
-        {"flush", FileStep::Flush, 0},     {"sync", FileStep::Sync, 0},     {"close", FileStep::Close, 0},
+        {"sync", FileStep::Sync, 0},       {"close", FileStep::Close, 0},   {"turn", FileStep::Lock, 0},
         {"replace", FileStep::Replace, 0},
 #ifdef _WIN32
         {"probe", FileStep::Probe, 0},
@@ -241,7 +243,7 @@ TEST_F(SaveTest, TheFirstFailureIsTheOneReported)
     IniHandle handle = SmallStore();
     std::string path = ScratchPath("zorbax.cfg");
     WriteFileBytes(path, OldContent);
-    ArmFileFault(FileFault{FileStep::Flush, 0, DiskFull});
+    ArmFileFault(FileFault{FileStep::Sync, 0, DiskFull});
     ArmFileFault(FileFault{FileStep::Close, 0, AccessDenied});
     ExpectFailedSave(handle, path, OldContent);
     EXPECT_EQ(IniSaveError(), DiskFull);
@@ -334,6 +336,25 @@ TEST_F(SaveTest, AReadOnlyFileIsNotReplaced)
     EXPECT_NE(ReadFileBytes(path), OldContent);
 }
 
+// A file system that keeps no attributes or permission bits (FAT through FUSE, say) refuses to
+// set them as not supported: the save goes on without them. Any other refusal still fails it.
+TEST_F(SaveTest, AFileSystemWithoutAttributesTakesTheNewFileAsItIs)
+{
+    IniHandle handle = SmallStore();
+    std::string path = ScratchPath("zorbax.cfg");
+    WriteFileBytes(path, OldContent);
+    ArmFileFault(FileFault{FileStep::Keep, 0, NotSupported});
+    EXPECT_EQ(IniSave(handle, path.c_str()), 0) << IniSaveError();
+    EXPECT_TRUE(FileFaultsSpent()) << "the attributes were never set";
+    EXPECT_NE(ReadFileBytes(path), OldContent);
+    EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), std::vector<std::string>{"zorbax.cfg"});
+
+    WriteFileBytes(path, OldContent);
+    ArmFileFault(FileFault{FileStep::Keep, 0, DiskFull});
+    ExpectFailedSave(handle, path, OldContent);
+    EXPECT_EQ(IniSaveError(), DiskFull);
+}
+
 #ifdef _WIN32
 // The new file keeps how the player's file was shown: hidden stays hidden.
 TEST_F(SaveTest, TheReplacedFileKeepsItsAttributes)
@@ -395,6 +416,41 @@ TEST_F(SaveTest, ARenameRefusedForAMomentIsTriedAgain)
     EXPECT_EQ(IniSaveError(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(IniFileFaults[0].times, 2) << "tried more than once";
     ASSERT_TRUE(MakeReadOnly(path, false));
+}
+
+// Another program's handle that deletes zorbax.cfg once closed, and its closing.
+HANDLE Deleting = INVALID_HANDLE_VALUE;
+void StartDeletingTheTarget()
+{
+    Deleting = CreateFileA("zorbax.cfg", DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+void FinishDeletingTheTarget()
+{
+    CloseHandle(Deleting);
+    Deleting = INVALID_HANDLE_VALUE;
+}
+
+// A rename over a file that another program is deleting is refused ("access denied") until that
+// program's handle is closed: the save tries again and puts its file in place once the old one
+// is gone. The deletion starts right before the first rename and ends at the next try's probe.
+TEST_F(SaveTest, ARenameOverAFileBeingDeletedWaitsForIt)
+{
+    IniHandle handle = SmallStore();
+    std::string path = ScratchPath("zorbax.cfg");
+    WriteFileBytes(path, OldContent);
+    fs::path previous = fs::current_path();
+    fs::current_path(fs::path(path).parent_path());
+    ArmFileFault(FileFault{FileStep::Replace, 0, 0, 1, StartDeletingTheTarget});
+    ArmFileFault(FileFault{FileStep::Probe, 1, 0, 1, FinishDeletingTheTarget});
+    const int result = IniSave(handle, path.c_str());
+    if (Deleting != INVALID_HANDLE_VALUE) FinishDeletingTheTarget();
+    fs::current_path(previous);
+    EXPECT_EQ(result, 0) << IniSaveError();
+    EXPECT_TRUE(FileFaultsSpent()) << "the rename was not tried again";
+    EXPECT_EQ(ReadFileBytes(path), WithNativeLineEnds("Loose = yes\n\n[Screen Setup]\nScreenMode = 1\n"
+                                                      "ScreenWidth = 640\n\n[KeyDefinitions]\nFire = \"F\" \"RCtrl\"\n"));
+    EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), std::vector<std::string>{"zorbax.cfg"});
 }
 
 // A new file that cannot be moved into place leaves nothing behind.

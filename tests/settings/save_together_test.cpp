@@ -22,6 +22,7 @@
 #include "settings/file_fault.h"
 #include "settings/hold_wait.h"
 #include "settings/save_file.h"
+#include "tests/fixtures/links_and_mounts.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {
@@ -249,8 +250,9 @@ TEST_F(SaveTogetherTest, KilledAtAnyStepASaveLeavesTheWholeOldOrTheWholeNewFile)
     const std::vector<Case> steps = {
         {FileStep::Examine, 0, false}, {FileStep::Resolve, 0, false}, {FileStep::Sweep, 0, false},
         {FileStep::Create, 0, false},  {FileStep::Write, 0, false},   {FileStep::Write, 1, false},
-        {FileStep::Write, 2, false},   {FileStep::Flush, 0, false},   {FileStep::Sync, 0, false},
-        {FileStep::Close, 0, false},   {FileStep::Check, 0, false},   {FileStep::Keep, 0, false},
+        {FileStep::Write, 2, false},   {FileStep::Sync, 0, false},    {FileStep::Close, 0, false},
+        {FileStep::Lock, 0, false},    {FileStep::Check, 0, false},   {FileStep::Confirm, 0, false},
+        {FileStep::Keep, 0, false},
 #ifdef _WIN32
         {FileStep::Probe, 0, false},   {FileStep::Replace, 0, false},
 #else
@@ -267,7 +269,7 @@ TEST_F(SaveTogetherTest, KilledAtAnyStepASaveLeavesTheWholeOldOrTheWholeNewFile)
         EXPECT_LE(left.size(), 2u);
         for (const std::string& name : left) EXPECT_TRUE(name == "zorbax.cfg" || IsTemporaryName(name)) << name;
     }
-    ASSERT_EQ(KilledSave(path, FileStep::Flush, 0), FaultExitCode);
+    ASSERT_EQ(KilledSave(path, FileStep::Sync, 0), FaultExitCode);
     EXPECT_EQ(Names().size(), 2u) << "a killed save leaves its temporary file";
 
     ASSERT_EQ(IniSave(ChangedStore(path), path.c_str()), 0);
@@ -325,8 +327,10 @@ TEST_F(SaveTogetherTest, ASaveHoldsItsTemporaryFileUpToTheRename)
 }
 
 // A save removes the temporary files that killed saves of zorbax.cfg left, and nothing else:
-// not one of another file, nor one of another pattern, nor a folder, nor one that a process
-// (another save under way) holds open.
+// not one of another file, nor one of another pattern (one hexadecimal digit short or over,
+// upper-case digits, another end), nor a folder, nor a link of the pattern's name to a file
+// elsewhere (the file it names stays, and so does the link), nor one that a process (another save
+// under way) holds open.
 TEST_F(SaveTogetherTest, ASaveSweepsOnlyTheStaleTemporaryFilesOfItsOwnPattern)
 {
     WriteFileBytes(path, OldFile);
@@ -334,23 +338,33 @@ TEST_F(SaveTogetherTest, ASaveSweepsOnlyTheStaleTemporaryFilesOfItsOwnPattern)
     const std::vector<std::string> others = {
         "other.cfg.setup-0123456789abcdef.tmp",  "zorbax.cfg.setup-0123456789abcdeg.tmp",
         "zorbax.cfg.setup-FEDCBA9876543210.tmp", "zorbax.cfg.setup-0123.tmp",
+        "zorbax.cfg.setup-0123456789abcde.tmp",  "zorbax.cfg.setup-0123456789abcdef0.tmp",
         "zorbax.cfg.setup-0123456789abcdef.tmp.bak", "zorbax.cfg.1.tmp",
         "zorbax.cfg.tmp",
     };
     for (const std::string& name : stale) WriteFileBytes(ScratchPath(name), "3.3 MB of a killed save");
     for (const std::string& name : others) WriteFileBytes(ScratchPath(name), "not a stale temporary file");
     fs::create_directory(ScratchPath("zorbax.cfg.setup-1111111111111111.tmp"));
+    const fs::path outside = fs::path(ScratchPath("elsewhere")) / "players-notes.txt";
+    fs::create_directories(outside.parent_path());
+    WriteFileBytes(outside, "the player's own file");
+    ASSERT_TRUE(MakeSymbolicLink(outside, ScratchPath("zorbax.cfg.setup-3333333333333333.tmp")));
     {
         HeldFile held(ScratchPath("zorbax.cfg.setup-2222222222222222.tmp"));
         ASSERT_EQ(IniSave(IniLoad(path.c_str()), path.c_str()), 0);
     }
     std::vector<std::string> expected = others;
+    expected.push_back("elsewhere");
     expected.push_back("zorbax.cfg");
     expected.push_back("zorbax.cfg.setup-1111111111111111.tmp");
     expected.push_back("zorbax.cfg.setup-2222222222222222.tmp");
+    expected.push_back("zorbax.cfg.setup-3333333333333333.tmp");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(), expected);
     for (const std::string& name : others) EXPECT_EQ(ReadFileBytes(ScratchPath(name)), "not a stale temporary file");
+    EXPECT_EQ(ReadFileBytes(outside), "the player's own file");
+    EXPECT_TRUE(IsSymbolicLink(ScratchPath("zorbax.cfg.setup-3333333333333333.tmp")));
+    RemoveSymbolicLink(ScratchPath("zorbax.cfg.setup-3333333333333333.tmp"));
 }
 
 // A checked save finds another program's finished write before its rename (here, at any of its

@@ -1,0 +1,412 @@
+// A checked save against every step at once: at each step of a save in turn, another program does
+// one thing to zorbax.cfg (rewrites it in place, renames a new file over it, deletes it, holds it
+// for writing past the save's wait, creates it where there was none, reads it) or a second copy
+// of the tool runs a whole save of its own. Whatever the step and the action:
+// - the file is whole: the old file, the save's, the other program's or the second copy's;
+// - no finished write of the other program's is lost, with one exception, named below;
+// - the result the save reports matches the file;
+// - nothing is left beside it.
+//
+// The exception: a write that lands after the save's last look at the file and before its own
+// rename (the rename's step here) is replaced, since no system offers a rename that happens only
+// while the target is unchanged. A creation there is not replaced (the save's rename never
+// replaces where it found no file), and a second copy of the tool never lands there: copies take
+// turns from the look to the end of the rename.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "settings/file_fault.h"
+#include "settings/save_file.h"
+#include "tests/settings/settings_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr int InUse = ERROR_SHARING_VIOLATION;
+#else
+constexpr int InUse = EBUSY;
+#endif
+
+// The file the tool loaded, and the ones the others write.
+constexpr const char* OldFile = "[Screen Setup]\nScreenWidth=640\n[Multiplayer]\nColor=3\n";
+constexpr const char* OthersFile = "[Screen Setup]\nScreenWidth=800\n[Multiplayer]\nColor=5\n";
+
+// What another program does at a step of the save.
+enum class Act { RewriteInPlace, RenameOver, Delete, Hold, Create, Read, SecondCopy };
+
+const char* NameOf(Act act)
+{
+    switch (act) {
+    case Act::RewriteInPlace: return "rewrites it in place";
+    case Act::RenameOver: return "renames a new file over it";
+    case Act::Delete: return "deletes it";
+    case Act::Hold: return "holds it for writing past the wait";
+    case Act::Create: return "creates it";
+    case Act::Read: return "reads it";
+    case Act::SecondCopy: return "saves in a second copy of the tool";
+    }
+    return "?";
+}
+
+// A step of the save as the table takes it: where it stands against the save's turn among copies
+// and its rename.
+struct Step {
+    FileStep step;
+    const char* name;
+    bool inTurn;        // the save has its turn (from the look to the end of the rename)
+    bool holdsFile;     // the save has the file open (Windows refuses a rename over an open file)
+    bool afterRename;   // the new file is in place already
+    bool withFileOnly;  // reached only when a file was there when the save began
+};
+
+// Every step of a save, in the order this system's save runs them.
+const std::vector<Step> Steps = {
+    {FileStep::Examine, "examine", false, false, false, false},
+#ifdef _WIN32
+    {FileStep::Resolve, "resolve", false, true, false, false},  // the file's path asked of its handle
+#else
+    {FileStep::Resolve, "resolve", false, false, false, false},
+#endif
+    {FileStep::Sweep, "sweep", false, false, false, false},
+    {FileStep::Create, "create", false, false, false, false},
+#ifndef _WIN32
+    {FileStep::Keep, "keep", false, false, false, true},
+#endif
+    {FileStep::Write, "write", false, false, false, false},
+    {FileStep::Sync, "sync", false, false, false, false},
+    {FileStep::Close, "close", false, false, false, false},
+    {FileStep::Lock, "turn", false, false, false, false},
+#ifdef _WIN32
+    {FileStep::Keep, "keep", true, false, false, true},
+    {FileStep::Probe, "probe", true, false, false, true},
+#endif
+    {FileStep::Check, "look", true, false, false, false},
+    {FileStep::Confirm, "confirm", true, false, false, false},
+    {FileStep::Replace, "rename", true, false, false, false},
+#ifndef _WIN32
+    {FileStep::SyncFolder, "sync folder", true, false, true, false},
+#endif
+};
+
+// What the other side did during the save; `happen` of the fault switch acts on it.
+struct Other {
+    std::string path;      // zorbax.cfg
+    Act act;
+    bool acted;
+    std::string wrote;     // the bytes of a finished write of the other's ("" when none)
+    bool deleted;          // the other removed the file
+    std::string readSeen;  // what a reader found
+    int secondResult;      // a second copy's result
+#ifdef _WIN32
+    HANDLE holder = INVALID_HANDLE_VALUE;
+#endif
+};
+Other TheOther;
+
+// The second copy's save, as its own process runs it: the file as it is now, one entry of its
+// player's changed, saved checked. Gives the save's result.
+int SecondCopysSave(const std::string& path)
+{
+    ClearFileFaults();
+    IniHandle handle = -1;
+    if (IniLoadIfChanged(-1, path.c_str(), &handle) == IniFileMissing) handle = IniCreate("second");
+    IniWriteRaw(handle, "Second", "Copy", "2");
+    return IniSaveIfUnchanged(handle, path.c_str());
+}
+
+#ifdef _WIN32
+// The variable that asks this test program, started again, for the second copy's save instead
+// of the tests; it holds the path.
+constexpr const char* SecondCopyVariable = "ZORBAX_SECOND_COPY";
+
+// In the program started as the second copy: its save, before any test runs; the result is the
+// exit code, 10 higher.
+bool RunTheSecondCopyWhenAsked()
+{
+    char path[4096] = "";
+    if (GetEnvironmentVariableA(SecondCopyVariable, path, sizeof path) == 0) return false;
+    ExitProcess(static_cast<UINT>(10 + SecondCopysSave(path)));
+}
+const bool SecondCopyChild = RunTheSecondCopyWhenAsked();
+
+// Runs the second copy as a process of its own and waits for it; its save's result.
+int RunSecondCopy(const std::string& path)
+{
+    SetEnvironmentVariableA(SecondCopyVariable, path.c_str());
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableA(SecondCopyVariable, nullptr);
+    if (!started) return 99;
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code) - 10;
+}
+
+// Opens the file for writing as a game writing it in place does, sharing it with readers only.
+HANDLE HoldForWriting(const std::string& path)
+{
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// The holder's write, once it lets go: the whole file anew.
+void FinishTheHeldWrite(HANDLE holder, const std::string& bytes)
+{
+    DWORD written = 0;
+    SetFilePointer(holder, 0, nullptr, FILE_BEGIN);
+    WriteFile(holder, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    SetEndOfFile(holder);
+    CloseHandle(holder);
+}
+#else
+// Runs the second copy as a child process and waits for it; its save's result.
+int RunSecondCopy(const std::string& path)
+{
+    pid_t child = fork();
+    if (child == 0) _exit(10 + SecondCopysSave(path));
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) - 10 : 99;
+}
+#endif
+
+// Renames a finished file over zorbax.cfg, as a program that writes its files safely does; false
+// when the system refused (Windows, while the save has the file open), and then the program's
+// own file is gone again.
+bool RenameOver(const std::string& path, const std::string& bytes)
+{
+    const std::string side = path + ".game";
+    WriteFileBytes(side, bytes);
+#ifdef _WIN32
+    const bool renamed = MoveFileExA(side.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    const bool renamed = std::rename(side.c_str(), path.c_str()) == 0;
+#endif
+    if (!renamed) fs::remove(side);
+    return renamed;
+}
+
+// The other's action, at the moment the fault switch names.
+void ActNow()
+{
+    Other& other = TheOther;
+    other.acted = true;
+    switch (other.act) {
+    case Act::RewriteInPlace:
+    case Act::Create:
+        WriteFileBytes(other.path, OthersFile);
+        other.wrote = OthersFile;
+        break;
+    case Act::RenameOver:
+        if (RenameOver(other.path, OthersFile)) other.wrote = OthersFile;
+        break;
+    case Act::Delete:
+        fs::remove(other.path);
+        other.deleted = true;
+        break;
+    case Act::Hold:
+#ifdef _WIN32
+        other.holder = HoldForWriting(other.path);
+#endif
+        break;
+    case Act::Read:
+        other.readSeen = ReadFileBytes(other.path);
+        break;
+    case Act::SecondCopy:
+        other.secondResult = RunSecondCopy(other.path);
+        if (other.secondResult == 0) other.wrote = ReadFileBytes(other.path);
+        break;
+    }
+}
+
+class SaveStepsTest : public SettingsTest {
+protected:
+    void TearDown() override
+    {
+        ClearFileFaults();
+        SettingsTest::TearDown();
+    }
+
+    // Runs one cell: the save of the tool's store (loaded from the old file, or a first save when
+    // there is none) with the action at the step, then the four checks.
+    void RunCell(const Step& step, Act act, bool fileBefore)
+    {
+        SCOPED_TRACE(std::string("at ") + step.name + ", another program " + NameOf(act));
+        const std::string folder = ScratchPath(std::string("cell ") + step.name + " " + std::to_string(int(act)));
+        fs::create_directories(folder);
+        const std::string path = (fs::path(folder) / "zorbax.cfg").string();
+        const std::string reference = (fs::path(folder) / "reference.cfg").string();
+
+        if (fileBefore) WriteFileBytes(path, OldFile);
+        // The tool's store: the old file loaded (or, for a first save, parsed) and one value changed.
+        auto toolsStore = [&] {
+            IniHandle handle = fileBefore ? IniLoad(path.c_str()) : ParseQuietly(OldFile);
+            IniWriteRaw(handle, "Screen Setup", "ScreenWidth", "1024");
+            return handle;
+        };
+        IniHandle model = toolsStore();
+        ASSERT_EQ(IniSave(model, reference.c_str()), 0);
+        IniFree(model);
+        const std::string ours = ReadFileBytes(reference);
+        fs::remove(reference);
+        IniHandle store = toolsStore();
+
+        TheOther = Other{};
+        TheOther.path = path;
+        TheOther.act = act;
+        ArmFileFault(FileFault{step.step, 0, 0, 1, ActNow});
+        const int result = IniSaveIfUnchanged(store, path.c_str());
+        const int error = IniSaveError();
+        ClearFileFaults();
+        IniFree(store);
+#ifdef _WIN32
+        if (act == Act::Hold && TheOther.holder != INVALID_HANDLE_VALUE && TheOther.holder != nullptr) {
+            FinishTheHeldWrite(TheOther.holder, OthersFile);
+            TheOther.wrote = OthersFile;
+        }
+#endif
+        const Other& other = TheOther;
+        ASSERT_TRUE(other.acted) << "the step was never reached";
+        const bool present = fs::exists(path);
+        const std::string now = ReadFileBytes(path);
+
+        // The file is whole.
+        const std::string old = fileBefore ? std::string(OldFile) : std::string();
+        EXPECT_TRUE(!present || now == ours || now == old || now == other.wrote) << "the file is " << now;
+
+        // No finished write of the other's is lost, but in the window between the look and the
+        // rename, which only an action of another program's at the rename's step can reach.
+        const bool excused = step.step == FileStep::Replace &&
+                             (act == Act::RewriteInPlace || act == Act::RenameOver || act == Act::Delete);
+        if (!other.wrote.empty() && !excused) {
+            EXPECT_EQ(now, other.wrote) << "the other's finished write is lost";
+        }
+        if (excused && present && now == ours && !other.wrote.empty()) {
+            std::printf("[   NOTE   ] at %s, a write that %s is replaced (between the look and the rename)\n",
+                        step.name, NameOf(act));
+        }
+
+        // The result matches the file.
+        if (result == 0) {
+            EXPECT_TRUE(now == ours || (step.afterRename && (now == other.wrote || other.deleted)))
+                << "saved, but the file is " << now;
+        } else {
+            EXPECT_NE(now, ours) << "result " << result << ", but the file is the save's";
+            EXPECT_TRUE(result == 1 || result == -1) << result;
+            if (result == 1) {
+                EXPECT_EQ(error, InUse);
+            }
+        }
+        if (act == Act::Delete && !present && !step.afterRename) {
+            EXPECT_NE(result, 0) << "saved, but the file is gone";
+        }
+
+        // What each action must come to.
+        switch (act) {
+        case Act::Read:
+            EXPECT_TRUE(other.readSeen == old || other.readSeen == ours) << "a reader found " << other.readSeen;
+            break;
+        case Act::Create:
+            EXPECT_EQ(result, step.afterRename ? 0 : 1) << "a file created during a first save is the other's";
+            break;
+        case Act::Hold:
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(error, InUse);
+            break;
+        case Act::RenameOver:
+            if (step.holdsFile) {
+                EXPECT_TRUE(other.wrote.empty()) << "renamed over a file the save has open";
+            }
+            break;
+        case Act::SecondCopy:
+            if (step.inTurn || step.holdsFile) {
+                EXPECT_EQ(other.secondResult, -1) << "the second copy saved while the save had its turn or the file open";
+                EXPECT_EQ(result, 0);
+            } else {
+                EXPECT_EQ(other.secondResult, 0);
+                EXPECT_EQ(result, 1);
+            }
+            break;
+        default:
+            break;
+        }
+
+        // Nothing is left beside it.
+        EXPECT_EQ(FolderNames(folder), present ? std::vector<std::string>{"zorbax.cfg"} : std::vector<std::string>{});
+    }
+};
+
+TEST_F(SaveStepsTest, EveryStepAgainstEveryActionOfAnotherProgram)
+{
+    std::vector<Act> acts = {Act::RewriteInPlace, Act::RenameOver, Act::Delete, Act::Read, Act::SecondCopy};
+#ifdef _WIN32
+    // A hold stops nobody elsewhere: POSIX systems have no locks that writers must respect.
+    acts.push_back(Act::Hold);
+#endif
+    for (const Step& step : Steps) {
+        for (Act act : acts) RunCell(step, act, true);
+        if (!step.withFileOnly) RunCell(step, Act::Create, false);
+    }
+}
+
+#ifndef _WIN32
+// Between the actions of the table, a reader could find no file only inside one system call. The
+// folder's own record of what happened to its names shows that none happens: in a save over the
+// file and in a first save, the name zorbax.cfg is never removed or renamed away, it only ever
+// gets the new file (a rename onto it, or a new name for a file where there was none).
+TEST_F(SaveStepsTest, TheFilesNameNeverLeadsToNothing)
+{
+    const std::string folder = ScratchPath("watched");
+    fs::create_directories(folder);
+    const std::string path = (fs::path(folder) / "zorbax.cfg").string();
+    for (bool fileBefore : {true, false}) {
+        SCOPED_TRACE(fileBefore ? "over the file" : "a first save");
+        if (fileBefore) {
+            WriteFileBytes(path, OldFile);
+        } else {
+            fs::remove(path);
+        }
+        IniHandle handle = fileBefore ? IniLoad(path.c_str()) : ParseQuietly(OldFile);
+        IniWriteRaw(handle, "Screen Setup", "ScreenWidth", "1024");
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO), 0);
+        ASSERT_EQ(IniSaveIfUnchanged(handle, path.c_str()), 0);
+        IniFree(handle);
+        alignas(inotify_event) char events[64 * 1024];
+        const ssize_t length = read(watch, events, sizeof events);
+        close(watch);
+        ASSERT_GT(length, 0);
+        bool arrived = false;
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->len == 0 || std::string(event->name) != "zorbax.cfg") continue;
+            EXPECT_EQ(event->mask & (IN_DELETE | IN_MOVED_FROM), 0u) << "zorbax.cfg was taken away";
+            arrived = arrived || (event->mask & (IN_MOVED_TO | IN_CREATE)) != 0;
+        }
+        EXPECT_TRUE(arrived) << "the new file never arrived under the name";
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"zorbax.cfg"});
+    }
+}
+#endif
+
+}  // namespace
