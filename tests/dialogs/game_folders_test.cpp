@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "app/app.h"
 #include "config/config.h"
@@ -223,16 +222,6 @@ HANDLE HoldTheFile()
     return holder;
 }
 
-// True once a save's temporary file of zorbax.cfg is in the current folder.
-bool ASaveIsUnderWay()
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA("zorbax.cfg.setup-*.tmp", &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return true;
-}
-
 // How often the save asked whether it may take zorbax.cfg's place.
 int Probes = 0;
 void CountAProbe()
@@ -240,30 +229,33 @@ void CountAProbe()
     ++Probes;
 }
 
+// The other program's hold of zorbax.cfg, and its letting go at the moment the fault switch names.
+HANDLE Holder = INVALID_HANDLE_VALUE;
+void LetGoOfTheFile()
+{
+    CloseHandle(Holder);
+    Holder = INVALID_HANDLE_VALUE;
+}
+
 // Another program holds zorbax.cfg for a moment while the player saves: the save waits for it
-// and goes through. A hold that lasts fails after the save's last retry with the system's
-// reason, and the file stays as it was. The tries are counted through the fault switch.
+// and goes through (the hold ends at the save's third ask whether it may take the file's place,
+// whatever the clock says). A hold that lasts fails after the save's last retry with the
+// system's reason, and the file stays as it was. The tries are counted through the fault switch.
 TEST_F(GameFolderTest, ASaveRidesOutAFileHeldForAMoment)
 {
     WriteTextFile(ConfigFileName, GameFile);
     StartTheTool();
-    std::thread releaser;
+    Holder = HoldTheFile();
+    ArmFileFault(FileFault{FileStep::Probe, 2, 0, 1, LetGoOfTheFile});
     EXPECT_EQ(RunMain({
                   ChangeTheWidth(1024),
-                  Check(Main, [&releaser](HWND) {
-                      // Let go 0.3 s after the save has begun: once its temporary file is there.
-                      releaser = std::thread([holder = HoldTheFile()] {
-                          for (int tick = 0; tick < 2000 && !ASaveIsUnderWay(); ++tick) Sleep(5);
-                          Sleep(300);
-                          CloseHandle(holder);
-                      });
-                  }),
                   Click(Main, IDC_SAVE_CONFIGURATION),
                   AnswerMessage(SaveCaption, SavedText, IDOK, IDI_ASTERISK),
                   Click(Main, IDC_EXIT),
               }),
               0);
-    releaser.join();
+    EXPECT_TRUE(FileFaultsSpent()) << "the save did not wait for the file";
+    if (Holder != INVALID_HANDLE_VALUE) LetGoOfTheFile();
     EXPECT_NE(ReadTextFile(ConfigFileName).find("ScreenWidth = 1024\r\n"), std::string::npos);
 
     const std::string before = ReadTextFile(ConfigFileName);

@@ -431,8 +431,19 @@ TEST_F(SaveTogetherTest, AReadWaitsOutAHoldAndGivesUpOnOneThatLasts)
 }
 
 #ifdef _WIN32
+// The game's second half of its write in place, done when the read's third try begins: the game
+// thread is told to go on, and the try waits until it has closed the file.
+HANDLE GoOn = nullptr;
+HANDLE Written = nullptr;
+void TheGameFinishesItsWrite()
+{
+    SetEvent(GoOn);
+    WaitForSingleObject(Written, INFINITE);
+}
+
 // The game rewriting zorbax.cfg in place, in pieces, while the tool reads it: the read waits
-// until the game lets the file go and takes in the whole new file, never the half written.
+// until the game lets the file go and takes in the whole new file, never the half written. The
+// game finishes at the read's third try, counted through the fault switch, not timed.
 TEST_F(SaveTogetherTest, AFileIsReadOnlyWhenNoProgramIsWritingIt)
 {
     std::string whole;
@@ -442,6 +453,8 @@ TEST_F(SaveTogetherTest, AFileIsReadOnlyWhenNoProgramIsWritingIt)
     whole += "[Network]\r\nPort = 2600\r\n";
     WriteFileBytes(path, OldFile);
     HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    GoOn = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    Written = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread game([&] {
         HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   TRUNCATE_EXISTING, 0, nullptr);
@@ -449,15 +462,19 @@ TEST_F(SaveTogetherTest, AFileIsReadOnlyWhenNoProgramIsWritingIt)
         const DWORD half = static_cast<DWORD>(whole.size() / 2);
         WriteFile(file, whole.data(), half, &written, nullptr);
         SetEvent(started);
-        Sleep(300);
+        WaitForSingleObject(GoOn, INFINITE);
         WriteFile(file, whole.data() + half, static_cast<DWORD>(whole.size()) - half, &written, nullptr);
         CloseHandle(file);
+        SetEvent(Written);
     });
     WaitForSingleObject(started, INFINITE);
+    ArmFileFault(FileFault{FileStep::Read, 2, 0, 1, TheGameFinishesItsWrite});
     IniHandle handle = -1;
     EXPECT_EQ(IniLoadIfChanged(-1, path.c_str(), &handle), IniFileOther);
+    EXPECT_TRUE(FileFaultsSpent()) << "the read did not wait for the game";
+    SetEvent(GoOn);
     game.join();
-    CloseHandle(started);
+    for (HANDLE event : {started, GoOn, Written}) CloseHandle(event);
     ASSERT_GE(handle, 0);
     EXPECT_EQ(IniSectionCount(handle), 3001);
     EXPECT_STREQ(IniRawValue(handle, "Network", "Port"), "2600");
