@@ -6,8 +6,10 @@
 //
 // One moment is beyond the save: its last look at zorbax.cfg and its rename are two steps, and
 // the system has no rename that happens only while the target is unchanged, so a rename of the
-// game's that lands between them is replaced. The game writer tells when its rename came after
-// the save had written its new file; such losses are counted apart and shown, not failed.
+// game's that lands between them is replaced. The game writer places its rename there by what it
+// sees of the save, not by the clock: the save's new file finished just before the rename (the
+// last look follows at once and holds zorbax.cfg, which no rename gets past) and still not in
+// place just after it. Only such losses are counted apart and shown; any other fails.
 //
 // And the game writing in place while setup.exe starts: the tool shows the old file or the new
 // one, never a part of one.
@@ -21,6 +23,7 @@
 #include "tests/app/other_process.h"
 #include "tests/together/finished_save.h"
 #include "tests/together/game_file.h"
+#include "tests/together/game_writer_run.h"
 #include "tests/together/setup_process.h"
 #include "tests/together/trial_support.h"
 
@@ -30,58 +33,6 @@ namespace fs = std::filesystem;
 
 // How long the game takes to write its file.
 constexpr DWORD GameWriteMs = 280;
-// The game writer's exit codes of a finished write: renamed while a save of the tool had written
-// its new file and not yet put it in place, or otherwise.
-constexpr DWORD GameRenamedBesideWrittenSave = 6;
-constexpr DWORD GameWrote = 0;
-
-// The named events by which a trial and the game writer keep step (see game_writer.cpp).
-struct GameEvents {
-    std::string base;
-    HANDLE ready, go, written, rename;
-};
-
-// A manual-reset event named base.step, not set.
-HANDLE MakeEvent(const std::string& base, const char* step)
-{
-    return CreateEventA(nullptr, TRUE, FALSE, (base + "." + step).c_str());
-}
-
-// The events of a trial, under a name no other trial or run uses.
-GameEvents MakeEvents(int trial)
-{
-    const std::string base = "zorbax-game-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(trial);
-    return GameEvents{base, MakeEvent(base, "ready"), MakeEvent(base, "go"), MakeEvent(base, "written"),
-                      MakeEvent(base, "rename")};
-}
-
-// Closes the trial's events.
-void CloseEvents(const GameEvents& events)
-{
-    for (HANDLE event : {events.ready, events.go, events.written, events.rename}) CloseHandle(event);
-}
-
-// Starts the game writer in the folder; null handles when it did not start.
-PROCESS_INFORMATION StartGameWriter(const fs::path& folder, const char* way, const fs::path& newText,
-                                    const GameEvents& events)
-{
-    const std::string program = ZORBAX_GAME_WRITER;
-    std::string commandLine = "\"" + program + "\" " + way + " \"" + newText.string() + "\" " +
-                              std::to_string(GameWriteMs) + " " + events.base;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.string().c_str(), &startup, &process))
-        return PROCESS_INFORMATION{};
-    return process;
-}
-
-// True when the event is set within the time a window may take.
-bool Told(HANDLE event)
-{
-    return WaitForSingleObject(event, WindowWaitMs) == WAIT_OBJECT_0;
-}
 
 // The player clicks Save Configuration and the game takes its step (sets the event) at
 // stepMs from the click: before it when negative.
@@ -106,9 +57,8 @@ struct TrialCounts {
     int inUse = 0;
     int otherOutcome = 0;  // any box but "saved" and "in use", or none
     int losses = 0;         // trials after which a new value of the game's was not in the file
-    int lostAfterLook = 0;  // such trials whose game renamed its file only once the save had
-                            // written its own (not among the losses): between the save's last
-                            // look and its rename
+    int lostAfterLook = 0;  // such trials whose game placed its rename between the save's last
+                            // look and its rename (not among the losses)
     std::string firstOtherOutcome;
     std::string firstLoss;
 };
@@ -126,13 +76,13 @@ void CountOutcome(const BoxAnswer& box, TrialCounts* counts)
     }
 }
 
-// Counts a loss when zorbax.cfg lacks a value of the game's rewrite; apart when the game renamed
-// its file only once the save had written its own.
+// Counts a loss when zorbax.cfg lacks a value of the game's rewrite; apart when the game placed
+// its rename between the save's last look and its rename.
 void CountLoss(const fs::path& folder, int trial, DWORD gameCode, TrialCounts* counts)
 {
     const std::string missing = FirstMissingEntry(ReadEntries(ReadBytes(folder / "zorbax.cfg")), 1);
     if (missing.empty()) return;
-    if (gameCode == GameRenamedBesideWrittenSave) {
+    if (gameCode == GameRenamedBetweenLookAndRename) {
         ++counts->lostAfterLook;
         return;
     }
@@ -153,7 +103,7 @@ void RunTrials(const fs::path& root, int trials, double earliestMs, double lates
         fs::create_directories(folder);
         WriteBytes(folder / "zorbax.cfg", GameFileText(0));
         const DWORD gameCode = trial(folder, number, stepMs(random));
-        const bool gameWrote = gameCode == GameWrote || gameCode == GameRenamedBesideWrittenSave;
+        const bool gameWrote = gameCode == GameWrote || gameCode == GameRenamedBetweenLookAndRename;
         EXPECT_TRUE(gameWrote) << "the game writer in trial " << number << " ended with " << gameCode;
         if (!gameWrote) break;
     }
@@ -180,7 +130,7 @@ DWORD SaveTrial(const fs::path& folder, const char* way, const fs::path& newText
         return 99;
     }
     const GameEvents events = MakeEvents(trial);
-    const PROCESS_INFORMATION game = StartGameWriter(folder, way, newText, events);
+    const PROCESS_INFORMATION game = StartGameWriter(folder, way, newText, GameWriteMs, events);
     DWORD gameCode = 99;
     if (game.hProcess != nullptr && Told(events.ready)) {
         const bool inPlace = std::string(way) == "in-place";
@@ -251,7 +201,7 @@ void CountShown(int row, StartCounts* counts)
 DWORD StartTrial(const fs::path& folder, const fs::path& newText, int trial, double goMs, StartCounts* counts)
 {
     const GameEvents events = MakeEvents(trial);
-    const PROCESS_INFORMATION game = StartGameWriter(folder, "in-place", newText, events);
+    const PROCESS_INFORMATION game = StartGameWriter(folder, "in-place", newText, GameWriteMs, events);
     DWORD gameCode = 99;
     SetupRun run{};
     if (game.hProcess != nullptr && Told(events.ready)) {
