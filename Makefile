@@ -42,7 +42,8 @@ test-windows: windows
 
 test: test-native test-fuzz test-windows
 
-# Starts setup.exe under Wine on the demo game folder build/demo.
+# Starts setup.exe under Wine on the demo game folder build/demo; without a display, on a virtual
+# display seen over VNC, until the tool ends or Ctrl+C ends it and all it started.
 run: windows
 	bash cmake/run-demo.sh $(WINDOWS)
 
