@@ -76,6 +76,8 @@ trap 'echo; echo "Stopping: setup.exe, Wine and the virtual display of this run.
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
+echo "No display (DISPLAY is not set): setup.exe runs on a virtual display, seen over VNC."
+echo "Starting them (the first run also makes the demo's Wine prefix: a minute or so) ..."
 rm -f "$prefix.display"
 setsid "$root/cmake/wine-run.sh" --prefix "$prefix" setup.exe 8>&- &
 setup=$!
@@ -96,11 +98,11 @@ if [ -s "$prefix.display" ]; then
   if [ -n "$port" ]; then
     echo "pid $$, shown over VNC on 127.0.0.1:$port" >"$lock"
     cat <<MSG
-No display (DISPLAY is not set): setup.exe runs on a virtual display (Xvfb $display), shown
-over VNC on 127.0.0.1:$port of this machine (loopback only, no password). To see and use it
-from your own computer, keep a tunnel to it open and point a VNC viewer at localhost:$port:
+The virtual display (Xvfb $display) is shown over VNC on 127.0.0.1:$port of this machine
+(loopback only, no password). To see and use setup.exe from your own computer, keep a tunnel
+to it open and point a VNC viewer at localhost:$port:
     ssh -N -L $port:127.0.0.1:$port $(id -un)@$(uname -n)
-(on this machine itself, a viewer reaches 127.0.0.1:$port directly).
+(On this machine itself, a viewer reaches 127.0.0.1:$port directly.)
 This waits until setup.exe ends, and the game it starts; Ctrl+C ends it and all it started.
 MSG
   else
@@ -113,8 +115,9 @@ fi
 status=0
 wait "$setup" || status=$?
 
-# "Save and Run Zorbax" leaves the game running after setup.exe: wait for it too, for it is seen
-# only here. Programs of the run are Wine's loader with the prefix, outside C:\windows.
+# "Save and Run Zorbax" leaves the game running after setup.exe: wait for it too, since it is
+# seen nowhere else. The run's programs are the Wine processes of the prefix that are not Wine's
+# own (those run from C:\windows).
 programs_running() {
   local environ dir
   for environ in $(grep -lsxzF "WINEPREFIX=$prefix" /proc/[0-9]*/environ); do
