@@ -35,14 +35,17 @@ test-native: native
 test-fuzz: fuzz-build
 	ctest --test-dir $(FUZZ) --output-on-failure
 
-# The Wine server and the virtual display are stopped afterwards, whatever the result.
+# The Wine servers and the virtual displays of the tests' prefixes are stopped afterwards,
+# whatever the result (the demo run's test stops its own, this is for a test cut short).
 test-windows: windows
 	ctest --test-dir $(WINDOWS) --output-on-failure -j2; status=$$?; $(WINE_RUN) --stop; \
-	  cmake/wine-run.sh --prefix $(CURDIR)/$(WINDOWS)/wineprefix-150 --stop; exit $$status
+	  cmake/wine-run.sh --prefix $(CURDIR)/$(WINDOWS)/wineprefix-150 --stop; \
+	  cmake/wine-run.sh --prefix $(CURDIR)/$(WINDOWS)/wineprefix-demo-test --stop; exit $$status
 
 test: test-native test-fuzz test-windows
 
-# Starts setup.exe under Wine on the demo game folder build/demo.
+# Starts setup.exe under Wine on the demo game folder build/demo; without a display, on a virtual
+# display seen over VNC, until the tool ends or Ctrl+C ends it and all it started.
 run: windows
 	bash cmake/run-demo.sh $(WINDOWS)
 

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build make g++ clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev libsimpleini-dev libinih-dev libxxhash-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-  wine wine64 fonts-wine xvfb xauth x11-utils imagemagick zip unzip osslsigncode openssl
+  wine wine64 fonts-wine xvfb xauth x11-utils x11vnc imagemagick zip unzip osslsigncode openssl
 )
 
 missing=()
