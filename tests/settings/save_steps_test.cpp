@@ -144,21 +144,8 @@ const bool SecondCopyChild = RunTheSecondCopyWhenAsked();
 // Runs the second copy as a process of its own and waits for it; its save's result.
 int RunSecondCopy(const std::string& path)
 {
-    SetEnvironmentVariableA(SecondCopyVariable, path.c_str());
-    wchar_t program[MAX_PATH];
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
-    SetEnvironmentVariableA(SecondCopyVariable, nullptr);
-    if (!started) return 99;
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(code) - 10;
+    const int code = RunThisProgramWith(SecondCopyVariable, path);
+    return code < 0 ? 99 : code - 10;
 }
 
 // Opens the file for writing as a game writing it in place does, sharing it with readers only.

@@ -200,24 +200,8 @@ const bool KilledSaveChild = RunTheKilledSaveWhenAsked();
 // Runs the killed save in a new process of this program; gives its exit code.
 int KilledSave(const std::string& path, FileStep step, int passes)
 {
-    const std::string request = std::to_string(static_cast<int>(step)) + " " + std::to_string(passes) + " " + path;
-    SetEnvironmentVariableA(KilledSaveVariable, request.c_str());
-    wchar_t program[MAX_PATH];
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
-    SetEnvironmentVariableA(KilledSaveVariable, nullptr);
-    if (!started) {
-        return -1;
-    }
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(code);
+    return RunThisProgramWith(KilledSaveVariable,
+                              std::to_string(static_cast<int>(step)) + " " + std::to_string(passes) + " " + path);
 }
 #else
 // Runs the killed save in a child process; gives its exit code.

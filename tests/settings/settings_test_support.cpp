@@ -142,6 +142,29 @@ bool GiveToPlainUser(const std::string& path)
 }
 #endif
 
+#ifdef _WIN32
+int RunThisProgramWith(const char* variable, const std::string& value)
+{
+    SetEnvironmentVariableA(variable, value.c_str());
+    wchar_t program[MAX_PATH];
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableA(variable, nullptr);
+    if (!started) {
+        return -1;
+    }
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+#endif
+
 IniHandle ParseQuietly(const std::string& text)
 {
     IniHandle handle = IniCreate("parsed");

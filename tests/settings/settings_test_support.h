@@ -36,6 +36,12 @@ int RunAsPlainUser(const std::function<int()>& body);
 // tests already run as a plain user).
 bool GiveToPlainUser(const std::string& path);
 #endif
+#ifdef _WIN32
+// Runs this test program again as a process of its own, with the environment variable set to
+// value (which the program looks for before any test runs, to do one thing instead), and waits
+// for it; its exit code, -1 when it could not be started.
+int RunThisProgramWith(const char* variable, const std::string& value);
+#endif
 // A store filled by parsing text; the parser's messages are swallowed.
 IniHandle ParseQuietly(const std::string& text);
 
