@@ -103,11 +103,12 @@ vnc_response() {
 # message, which begins with the screen's width and height (1280x1024: 5 0 4 0), or, with
 # "refused" as the second argument, the server's refusal.
 vnc_answers() {
-  local banner challenge result screen
+  local banner types challenge result screen
   exec 3<>"/dev/tcp/127.0.0.1/$port" || return 1
   read -r -t 10 banner <&3
   printf 'RFB 003.008\n' >&3
-  [ "$(vnc_bytes 2)" = "1 2" ] || { echo "version: $banner, not the single type VNC authentication"; exec 3<&-; return 1; }
+  types=$(vnc_bytes 2)
+  [ "$types" = "1 2" ] || { echo "$banner: security types '$types' (count, types), not 1 2"; exec 3<&-; return 1; }
   printf '\002' >&3
   challenge=$(vnc_bytes 16)
   [ "$(wc -w <<<"$challenge")" = 16 ] || { echo "challenge: $challenge"; exec 3<&-; return 1; }
@@ -137,8 +138,9 @@ passwd_file() {
 passwd_private() {
   local file
   file=$(passwd_file)
-  echo "password file: ${file:-none} $(stat -c '%a %U' "$file" "$(dirname "$file")" 2>&1 | xargs)"
-  [ -n "$file" ] && [ "$(stat -c '%a %u' "$file")" = "600 $(id -u)" ] &&
+  [ -n "$file" ] || { echo "the VNC server reads no password file (-rfbauth)"; return 1; }
+  echo "password file and its folder (mode, owner): $(stat -c '%a %U' "$file" "$(dirname "$file")" 2>&1 | xargs)"
+  [ "$(stat -c '%a %u' "$file")" = "600 $(id -u)" ] &&
     [ "$(stat -c '%a %u' "$(dirname "$file")")" = "700 $(id -u)" ]
 }
 
@@ -185,7 +187,7 @@ status=$?
 [ $status = 130 ] && ok "Ctrl+C ends the run (exit 130)" || { fail "Ctrl+C: exit $status"; cat "$work/first.log"; }
 nothing_left "Ctrl+C"
 [ -n "$first_passwd_file" ] && [ ! -e "$first_passwd_file" ] && ok "the password file is removed" ||
-  fail "password file after the run: '$first_passwd_file'"
+  fail "the password file after the run: '$first_passwd_file' ($(ls -l "$first_passwd_file" 2>&1))"
 
 # ---- A run that ends with setup.exe ----
 start_run again
