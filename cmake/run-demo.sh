@@ -6,7 +6,8 @@
 # Wine prefix of its own, BUILD_DIR/wineprefix-demo unless given, so that ending it never touches
 # the tests' Wine. One run at a time per folder: a second one says so and starts nothing.
 # With no DISPLAY, the tool runs on a virtual display offered over VNC on the loopback address,
-# and the run stays until the tool ends; Ctrl+C ends it and everything it started.
+# behind a password made for the run and printed only here, and the run stays until the tool
+# ends; Ctrl+C ends it and everything it started.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: run-demo.sh BUILD_DIR [DEMO_DIR PREFIX]}" && pwd)
@@ -83,26 +84,41 @@ setsid "$root/cmake/wine-run.sh" --prefix "$prefix" setup.exe 8>&- &
 setup=$!
 
 # The VNC server, once wine-run.sh has the display up: loopback only, so that only this
-# machine, or an SSH tunnel to it, reaches it; the first free port from 5900.
+# machine, or an SSH tunnel to it, reaches it; the first free port from 5900. Loopback is not
+# private: every user of the machine reaches it too, so a viewer must give a password, new for
+# each run and shown only to whoever started it. Classic VNC authentication reads 8 characters
+# at most: 8 random letters and digits (none that look alike), about 47 bits. x11vnc reads it
+# from a file only this user can read (mode 600 in the run's own folder, itself 700), removed
+# when the run ends. The password is on the command line of x11vnc -storepasswd for the few
+# milliseconds that one takes, never on the server's.
 while [ ! -s "$prefix.display" ] && kill -0 "$setup" 2>/dev/null; do sleep 0.2; done
 if [ -s "$prefix.display" ]; then
   display=$(cat "$prefix.display")
-  x11vnc -display "$display" -localhost -autoport 5900 -forever -shared -nopw \
-    >"$work/vnc.out" 2>"$work/vnc.log" </dev/null 8>&- &
-  vnc=$!
-  for _ in $(seq 1 150); do
-    grep -q '^PORT=' "$work/vnc.out" 2>/dev/null || ! kill -0 "$vnc" 2>/dev/null && break
-    sleep 0.2
-  done
+  password=$(LC_ALL=C tr -dc 'A-HJ-NP-Za-km-z2-9' </dev/urandom | head -c 8)
+  passwd=$work/vnc.passwd
+  : >"$work/vnc.out"
+  if (umask 077 && x11vnc -storepasswd "$password" "$passwd" >/dev/null 2>"$work/vnc.log" </dev/null 8>&-) &&
+    chmod 600 "$passwd"; then
+    x11vnc -display "$display" -localhost -autoport 5900 -forever -shared -rfbauth "$passwd" \
+      >"$work/vnc.out" 2>"$work/vnc.log" </dev/null 8>&- &
+    vnc=$!
+    for _ in $(seq 1 150); do
+      grep -q '^PORT=' "$work/vnc.out" 2>/dev/null || ! kill -0 "$vnc" 2>/dev/null && break
+      sleep 0.2
+    done
+  fi
   port=$(sed -n 's/^PORT=//p' "$work/vnc.out")
   if [ -n "$port" ]; then
+    # The lock can be read by anyone: the port, never the password.
     echo "pid $$, shown over VNC on 127.0.0.1:$port" >"$lock"
     cat <<MSG
 The virtual display (Xvfb $display) is shown over VNC on 127.0.0.1:$port of this machine
-(loopback only, no password). To see and use setup.exe from your own computer, keep a tunnel
-to it open and point a VNC viewer at localhost:$port:
+(loopback only). To see and use setup.exe from your own computer, keep a tunnel to it open
+and point a VNC viewer at localhost:$port:
     ssh -N -L $port:127.0.0.1:$port $(id -un)@$(uname -n)
 (On this machine itself, a viewer reaches 127.0.0.1:$port directly.)
+VNC password for this run: $password
+(A new one each run; keep it to yourself: any user of this machine can reach the port.)
 This waits until setup.exe ends, and the game it starts; Ctrl+C ends it and all it started.
 MSG
   else
