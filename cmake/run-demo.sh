@@ -89,17 +89,15 @@ setup=$!
 # each run and shown only to whoever started it. Classic VNC authentication reads 8 characters
 # at most: 8 random letters and digits (none that look alike), about 47 bits. x11vnc reads it
 # from a file only this user can read (mode 600 in the run's own folder, itself 700), removed
-# when the run ends. The password is on the command line of x11vnc -storepasswd for the few
-# milliseconds that one takes, never on the server's.
+# when the run ends; the shell's own printf writes it, so it is on no command line.
 while [ ! -s "$prefix.display" ] && kill -0 "$setup" 2>/dev/null; do sleep 0.2; done
 if [ -s "$prefix.display" ]; then
   display=$(cat "$prefix.display")
   password=$(LC_ALL=C tr -dc 'A-HJ-NP-Za-km-z2-9' </dev/urandom | head -c 8)
   passwd=$work/vnc.passwd
   : >"$work/vnc.out"
-  if (umask 077 && x11vnc -storepasswd "$password" "$passwd" >/dev/null 2>"$work/vnc.log" </dev/null 8>&-) &&
-    chmod 600 "$passwd"; then
-    x11vnc -display "$display" -localhost -autoport 5900 -forever -shared -rfbauth "$passwd" \
+  if (umask 077 && printf '%s\n' "$password" >"$passwd") && chmod 600 "$passwd"; then
+    x11vnc -display "$display" -localhost -autoport 5900 -forever -shared -passwdfile "$passwd" \
       >"$work/vnc.out" 2>"$work/vnc.log" </dev/null 8>&- &
     vnc=$!
     for _ in $(seq 1 150); do

@@ -126,11 +126,11 @@ vnc_answers() {
   [ "$screen" = "5 0 4 0" ] || { echo "screen: $screen"; return 1; }
 }
 
-# The file the VNC server reads the password from (its -rfbauth argument).
+# The file the VNC server reads the password from (its -passwdfile argument).
 passwd_file() {
   local pid
   for pid in $(prefix_pids); do
-    tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -A1 -x -- -rfbauth | tail -n +2
+    tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -A1 -x -- -passwdfile | tail -n +2
   done | head -1
 }
 
@@ -138,7 +138,7 @@ passwd_file() {
 passwd_private() {
   local file
   file=$(passwd_file)
-  [ -n "$file" ] || { echo "the VNC server reads no password file (-rfbauth)"; return 1; }
+  [ -n "$file" ] || { echo "the VNC server reads no password file (-passwdfile)"; return 1; }
   echo "password file and its folder (mode, owner): $(stat -c '%a %U' "$file" "$(dirname "$file")" 2>&1 | xargs)"
   [ "$(stat -c '%a %u' "$file")" = "600 $(id -u)" ] &&
     [ "$(stat -c '%a %u' "$(dirname "$file")")" = "700 $(id -u)" ]
