@@ -137,18 +137,21 @@ void IniWriteFloat(IniHandle h, const char* section, const char* entry, double v
 // Writes the whole store to path: 0 when the new file is in place, -1 otherwise, and then the
 // file at path is exactly as it was and nothing else is left behind. The text goes to a
 // temporary file that the save creates beside the target under a name of its own
-// (NAME.setup-<16 hexadecimal digits>.tmp), is flushed and synced to the disk, and then is
+// (NAME.setup-<16 hexadecimal digits>.tmp), is written and synced to the disk, and then is
 // renamed over the target in one step, keeping the old file's attributes (Windows) or permission
 // bits; killed at any moment, the save leaves the whole old file or the whole new one. Each save
 // first removes the temporary files of that pattern that killed saves left beside the file and
 // no process holds open. A read-only file, a folder at the path, an empty path,
-// a bad handle and a null path all give -1 with nothing touched. The section with the empty name
-// goes first, without a header; the others follow in the store's order, one empty line between
-// sections.
+// a bad handle and a null path all give -1 with nothing touched. A link at the path is followed,
+// also to a file that is not there yet, which the save then makes where the link points. The
+// section with the empty name goes first, without a header; the others follow in the store's
+// order, one empty line between sections.
 int  IniSave(IniHandle h, const char* path);
 // IniSave for a file that other programs may write meanwhile: the store's text replaces the file
 // only when the file still holds the bytes the store last read or wrote (IniLoad, IniSave), or no
-// file is there; it is looked at again just before the rename, denying writers. Gives 0 when
+// file is there; it is looked at again just before the rename, denying writers, and must still be
+// that same file then. Saves of the same file take turns from that look to the end of the rename,
+// also from other processes (a second copy of the tool), each waiting about a second. Gives 0 when
 // saved, -1 when a step failed, and 1, with nothing written, when another program has written
 // the file (then also for any file, when the store never read or wrote one): the caller takes
 // the file in again and tries anew.
