@@ -1,13 +1,97 @@
-// Services that every dialog uses.
+// Services that every dialog uses: running a dialog with the rules every dialog keeps, and
+// labels fitted to their text.
 #include "dialogs/dialogs.h"
 
 #include "config/config.h"
 
-// Runs a modal dialog from the tool's own module; its result is EndDialog's value.
+namespace {
+
+struct OpenWindowSearch { HWND under; HWND front; };
+
+// Whether window is owned by under, directly or through other owned windows.
+bool IsOwnedBy(HWND window, HWND under)
+{
+    for (HWND owner = GetWindow(window, GW_OWNER); owner != nullptr; owner = GetWindow(owner, GW_OWNER))
+        if (owner == under) return true;
+    return false;
+}
+
+// EnumThreadWindows callback: keeps the visible, enabled window owned by search->under. Of the
+// modal windows open over a dialog only the one in front is enabled: each disables its owner.
+BOOL CALLBACK MatchOpenWindow(HWND window, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<OpenWindowSearch*>(lParam);
+    if (!IsWindowVisible(window) || !IsWindowEnabled(window) || !IsOwnedBy(window, search->under)) return TRUE;
+    search->front = window;
+    return FALSE;
+}
+
+// True while a dialog or a message box of the tool is open over the dialog: the dialog manager
+// disables the owner of a modal window while it is open.
+bool IsCoveredByAnOpenDialog(HWND dialog)
+{
+    return !IsWindowEnabled(dialog);
+}
+
+// A close of the dialog (End task, the close box, a WM_CLOSE of another program's; the dialog
+// manager turns it into Escape's command) or a press of one of its buttons, Enter and Escape
+// included. The other reports of its controls, such as a list losing the focus to the dialog
+// that opens, are neither.
+bool IsCloseOrPress(UINT message, WPARAM wParam)
+{
+    return message == WM_CLOSE || (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED);
+}
+
+// Brings the dialog or message box in front of those open over dialog forward, where the player
+// can finish it.
+void ShowTheOpenDialog(HWND dialog)
+{
+    HWND open = FrontDialogOver(dialog);
+    if (open != dialog) SetForegroundWindow(open);
+}
+
+// The procedure of every dialog that RunDialog runs: the rules every dialog keeps, then the
+// dialog's own handler, which WM_INITDIALOG's parameter brings and DWLP_USER keeps. While a
+// dialog or message box is open over the dialog, a close or a press only brings the open one
+// forward, so that no dialog ends under an open one and no owner is enabled under it.
+INT_PTR CALLBACK ServicesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        lParam = 0;
+    }
+    const auto handler = reinterpret_cast<DLGPROC>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (handler == nullptr) return FALSE;   // before WM_INITDIALOG
+    switch (message) {
+    case WM_CLOSE:
+    case WM_COMMAND:
+        if (IsCloseOrPress(message, wParam) && IsCoveredByAnOpenDialog(dialog)) {
+            ShowTheOpenDialog(dialog);
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return handler(dialog, message, wParam, lParam);
+}
+
+} // namespace
+
+// Runs a modal dialog from the tool's own module through the services' procedure; its result
+// is EndDialog's value.
 INT_PTR RunDialog(int templateId, HWND owner, DLGPROC proc)
 {
     return DialogBoxParamA(static_cast<HINSTANCE>(Config.AppInstance), MAKEINTRESOURCEA(templateId),
-                           owner, proc, 0);
+                           owner, ServicesDialogProc, reinterpret_cast<LPARAM>(proc));
+}
+
+// The visible, enabled window of the dialog's thread owned by it, else the dialog.
+HWND FrontDialogOver(HWND dialog)
+{
+    OpenWindowSearch search{dialog, dialog};
+    EnumThreadWindows(GetWindowThreadProcessId(dialog, nullptr), MatchOpenWindow, reinterpret_cast<LPARAM>(&search));
+    return search.front;
 }
 
 // Whether a control is a group box, whose frame surrounds other controls without covering them.

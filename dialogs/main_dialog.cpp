@@ -81,22 +81,6 @@ static void SaveAndRun(HWND dialog)
     EndDialog(dialog, 0);
 }
 
-// True while a dialog or a message box of the tool is open over the main dialog: the dialog
-// manager disables the owner of a modal window. A close of the main window (End task, a close
-// sent by another program) then reaches it all the same; it must not end the main dialog under
-// the open one, whose changes would be lost without the question on leaving.
-static bool IsCoveredByAnOpenDialog(HWND dialog)
-{
-    return !IsWindowEnabled(dialog);
-}
-
-// Brings the open dialog or message box to the front, where the player can finish it.
-static void ShowTheOpenDialog(HWND dialog)
-{
-    HWND open = GetLastActivePopup(dialog);
-    if (open != nullptr && open != dialog) SetForegroundWindow(open);
-}
-
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
@@ -104,10 +88,6 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetToolIcon(dialog);
         return TRUE;
     case WM_COMMAND:
-        if (IsCoveredByAnOpenDialog(dialog)) {
-            ShowTheOpenDialog(dialog);
-            return TRUE;
-        }
         switch (LOWORD(wParam)) {
         case IDC_SAVE_CONFIGURATION: SaveConfiguration(dialog); return TRUE;
         case IDC_EXIT:               ExitDialog(dialog); return TRUE;
