@@ -1,8 +1,9 @@
-// Services that every dialog uses: running a dialog with the rules every dialog keeps, and
-// labels fitted to their text.
+// Services that every dialog uses: running a dialog with the rules every dialog keeps, message
+// boxes, and labels fitted to their text.
 #include "dialogs/dialogs.h"
 
 #include "config/config.h"
+#include "dialogs/end_of_session.h"
 
 namespace {
 
@@ -50,6 +51,13 @@ void ShowTheOpenDialog(HWND dialog)
     if (open != dialog) SetForegroundWindow(open);
 }
 
+// Gives a dialog's answer to a message whose result is not the handler's return value.
+INT_PTR Answer(HWND dialog, LRESULT result)
+{
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
 // The procedure of every dialog that RunDialog runs: the rules every dialog keeps, then the
 // dialog's own handler, which WM_INITDIALOG's parameter brings and DWLP_USER keeps. While a
 // dialog or message box is open over the dialog, a close or a press only brings the open one
@@ -70,20 +78,90 @@ INT_PTR CALLBACK ServicesDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             return TRUE;
         }
         break;
+    case WM_QUERYENDSESSION:
+        return Answer(dialog, AnswerSessionQuery(dialog));
+    case WM_ENDSESSION:
+        FollowSessionEnd(dialog, wParam);
+        return Answer(dialog, 0);
+    case SessionEndRefused:
+        // The answer has gone out: the dialog on top comes forward, or the main dialog leaves
+        // as on Escape, with the question on leaving.
+        if (SessionRefusalStillHolds()) return ServicesDialogProc(dialog, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    case WM_DESTROY:
+        TakeBackReasonOf(dialog);
+        break;
     default:
         break;
     }
-    return handler(dialog, message, wParam, lParam);
+    const INT_PTR result = handler(dialog, message, wParam, lParam);
+    TakeBackReasonWhenSaved();
+    return result;
+}
+
+// The system's own procedure of message boxes, which the tool's boxes hand every other message.
+WNDPROC SystemBoxProc = nullptr;
+// The thread's window-creation hook while a message box is being made, else null.
+HHOOK BoxCreationHook = nullptr;
+
+// The procedure of the tool's message boxes: the end of the session as in the dialogs.
+LRESULT CALLBACK ToolBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_QUERYENDSESSION:
+        return AnswerSessionQuery(box);
+    case WM_ENDSESSION:
+        FollowSessionEnd(box, wParam);
+        return 0;
+    default:
+        return CallWindowProcW(SystemBoxProc, box, message, wParam, lParam);
+    }
+}
+
+// Whether the window is of the dialog class, as a message box is.
+bool IsDialogClass(HWND window)
+{
+    char kind[16] = {};
+    GetClassNameA(window, kind, sizeof kind);
+    return lstrcmpA(kind, "#32770") == 0;
+}
+
+// Window-creation hook: the first dialog-class window made while a message box is being shown
+// is that box; it gets the tool's procedure, and the hook goes.
+LRESULT CALLBACK CatchMessageBox(int code, WPARAM wParam, LPARAM lParam)
+{
+    HWND window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_CREATEWND && BoxCreationHook != nullptr && IsDialogClass(window)) {
+        SystemBoxProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ToolBoxProc)));
+        UnhookWindowsHookEx(BoxCreationHook);
+        BoxCreationHook = nullptr;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 } // namespace
 
 // Runs a modal dialog from the tool's own module through the services' procedure; its result
-// is EndDialog's value.
+// is EndDialog's value. A dialog with no owner is a main dialog: a session end of an earlier
+// one is forgotten.
 INT_PTR RunDialog(int templateId, HWND owner, DLGPROC proc)
 {
+    if (owner == nullptr) ForgetSessionEnd();
     return DialogBoxParamA(static_cast<HINSTANCE>(Config.AppInstance), MAKEINTRESOURCEA(templateId),
                            owner, ServicesDialogProc, reinterpret_cast<LPARAM>(proc));
+}
+
+// MessageBoxA with the tool's procedure given to the box as it is made.
+int ShowMessage(HWND owner, const char* text, const char* caption, UINT type)
+{
+    BoxCreationHook = SetWindowsHookExA(WH_CBT, CatchMessageBox, nullptr, GetCurrentThreadId());
+    const int answer = MessageBoxA(owner, text, caption, type);
+    if (BoxCreationHook != nullptr) {
+        UnhookWindowsHookEx(BoxCreationHook);
+        BoxCreationHook = nullptr;
+    }
+    return answer;
 }
 
 // The visible, enabled window of the dialog's thread owned by it, else the dialog.

@@ -9,8 +9,12 @@
 // with creation parameter 0, except those that the rules every dialog keeps take care of: while
 // a dialog or message box is open over the dialog, a close of it (End task, the close box, a
 // WM_CLOSE from another program, Enter or Escape posted to it) and a press of its buttons only
-// bring the open one forward.
+// bring the open one forward; and the end of the Windows session (end_of_session.h).
 INT_PTR RunDialog(int templateId, HWND owner, DLGPROC proc);
+
+// Shows a message box owned by a dialog, as MessageBoxA does; the box answers the end of the
+// Windows session as the dialogs do.
+int ShowMessage(HWND owner, const char* text, const char* caption, UINT type);
 
 // The dialog or message box in front of those open over dialog (owned by it, directly or
 // through others): the one the player can act in. dialog itself when none is open over it.

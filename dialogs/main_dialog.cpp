@@ -48,16 +48,17 @@ static int SaveOrReport(HWND dialog)
     char text[FailedSaveTextSize] = "";
     std::strncat(text, SaveFailedText, sizeof(text) - 1);
     AppendSystemReason(text, sizeof(text), IniSaveError());
-    MessageBoxA(dialog, text, SaveCaption, MB_OK | MB_ICONERROR);
+    ShowMessage(dialog, text, SaveCaption, MB_OK | MB_ICONERROR);
     return 0;
 }
 
-// "Save Configuration": save, confirm, and mark the configuration as unchanged.
+// "Save Configuration": save, mark the configuration as unchanged, and confirm; nothing is
+// unsaved any more while the confirmation is up.
 static void SaveConfiguration(HWND dialog)
 {
     if (!SaveOrReport(dialog)) return;
-    MessageBoxA(dialog, SavedText, SaveCaption, MB_OK | MB_ICONINFORMATION);
     Config.ConfigChanged = 0;
+    ShowMessage(dialog, SavedText, SaveCaption, MB_OK | MB_ICONINFORMATION);
 }
 
 // "Exit" (also Enter, Escape and the close box): offer to save a changed configuration, then
@@ -65,7 +66,7 @@ static void SaveConfiguration(HWND dialog)
 static void ExitDialog(HWND dialog)
 {
     if (Config.ConfigChanged != 0 &&
-        MessageBoxA(dialog, SaveNowText, SaveCaption, MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        ShowMessage(dialog, SaveNowText, SaveCaption, MB_YESNO | MB_ICONQUESTION) == IDYES &&
         !SaveOrReport(dialog)) {
         return;
     }
