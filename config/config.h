@@ -124,3 +124,8 @@ void ReadConfigEntries(IniHandle handle, ConfigState& state);
 // ConfigOnDisk): each entry that the player left as it was on disk gets the file's value, each
 // entry the player changed keeps the player's. Then ConfigOnDisk is `now`.
 void TakeInOthersEntries(const ConfigState& now);
+// Corrects a setting whose value from the file the dialogs cannot show (a music device past the
+// last one). The correction is the file's value, not a change of the player's: the copy of the
+// file's values takes it too, unless the player has already set the setting to something else.
+// So only what the player sets counts as theirs, and another program's later change wins.
+void CorrectFileSetting(int32_t ConfigState::*setting, int32_t value);

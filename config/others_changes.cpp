@@ -73,3 +73,10 @@ void TakeInOthersEntries(const ConfigState& now)
     TakeBindings(now);
     ConfigOnDisk = now;
 }
+
+void CorrectFileSetting(int32_t ConfigState::*setting, int32_t value)
+{
+    if (Config.*setting == ConfigOnDisk.*setting)
+        ConfigOnDisk.*setting = value;
+    Config.*setting = value;
+}

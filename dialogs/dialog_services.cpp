@@ -1,13 +1,175 @@
-// Services that every dialog uses.
+// Services that every dialog uses: running a dialog with the rules every dialog keeps, message
+// boxes, and labels fitted to their text.
 #include "dialogs/dialogs.h"
 
 #include "config/config.h"
+#include "dialogs/end_of_session.h"
 
-// Runs a modal dialog from the tool's own module; its result is EndDialog's value.
+namespace {
+
+struct OpenWindowSearch { HWND under; HWND front; };
+
+// Whether window is owned by under, directly or through other owned windows.
+bool IsOwnedBy(HWND window, HWND under)
+{
+    for (HWND owner = GetWindow(window, GW_OWNER); owner != nullptr; owner = GetWindow(owner, GW_OWNER))
+        if (owner == under) return true;
+    return false;
+}
+
+// EnumThreadWindows callback: keeps the visible, enabled window owned by search->under. Of the
+// modal windows open over a dialog only the one in front is enabled: each disables its owner.
+BOOL CALLBACK MatchOpenWindow(HWND window, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<OpenWindowSearch*>(lParam);
+    if (!IsWindowVisible(window) || !IsWindowEnabled(window) || !IsOwnedBy(window, search->under)) return TRUE;
+    search->front = window;
+    return FALSE;
+}
+
+// True while a dialog or a message box of the tool is open over the dialog: the dialog manager
+// disables the owner of a modal window while it is open.
+bool IsCoveredByAnOpenDialog(HWND dialog)
+{
+    return !IsWindowEnabled(dialog);
+}
+
+// A close of the dialog (End task, the close box, a WM_CLOSE of another program's; the dialog
+// manager turns it into Escape's command) or a press of one of its buttons, Enter and Escape
+// included. The other reports of its controls, such as a list losing the focus to the dialog
+// that opens, are neither.
+bool IsCloseOrPress(UINT message, WPARAM wParam)
+{
+    return message == WM_CLOSE || (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED);
+}
+
+// Brings the dialog or message box in front of those open over dialog forward, where the player
+// can finish it.
+void ShowTheOpenDialog(HWND dialog)
+{
+    HWND open = FrontDialogOver(dialog);
+    if (open != dialog) SetForegroundWindow(open);
+}
+
+// Gives a dialog's answer to a message whose result is not the handler's return value.
+INT_PTR Answer(HWND dialog, LRESULT result)
+{
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
+// The procedure of every dialog that RunDialog runs: the rules every dialog keeps, then the
+// dialog's own handler, which WM_INITDIALOG's parameter brings and DWLP_USER keeps. While a
+// dialog or message box is open over the dialog, a close or a press only brings the open one
+// forward, so that no dialog ends under an open one and no owner is enabled under it.
+INT_PTR CALLBACK ServicesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        lParam = 0;
+    }
+    const auto handler = reinterpret_cast<DLGPROC>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (handler == nullptr) return FALSE;   // before WM_INITDIALOG
+    switch (message) {
+    case WM_CLOSE:
+    case WM_COMMAND:
+        if (IsCloseOrPress(message, wParam) && IsCoveredByAnOpenDialog(dialog)) {
+            ShowTheOpenDialog(dialog);
+            return TRUE;
+        }
+        break;
+    case WM_QUERYENDSESSION:
+        return Answer(dialog, AnswerSessionQuery(dialog));
+    case WM_ENDSESSION:
+        FollowSessionEnd(dialog, wParam);
+        return Answer(dialog, 0);
+    case SessionEndRefused:
+        // The answer has gone out: the dialog on top comes forward, or the main dialog leaves
+        // as on Escape, with the question on leaving.
+        if (SessionRefusalStillHolds()) return ServicesDialogProc(dialog, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    case WM_DESTROY:
+        TakeBackReasonOf(dialog);
+        break;
+    default:
+        break;
+    }
+    const INT_PTR result = handler(dialog, message, wParam, lParam);
+    TakeBackReasonWhenSaved();
+    return result;
+}
+
+// The system's own procedure of message boxes, which the tool's boxes hand every other message.
+WNDPROC SystemBoxProc = nullptr;
+// The thread's window-creation hook while a message box is being made, else null.
+HHOOK BoxCreationHook = nullptr;
+
+// The procedure of the tool's message boxes: the end of the session as in the dialogs.
+LRESULT CALLBACK ToolBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_QUERYENDSESSION:
+        return AnswerSessionQuery(box);
+    case WM_ENDSESSION:
+        FollowSessionEnd(box, wParam);
+        return 0;
+    default:
+        return CallWindowProcW(SystemBoxProc, box, message, wParam, lParam);
+    }
+}
+
+// Whether the window is of the dialog class, as a message box is.
+bool IsDialogClass(HWND window)
+{
+    char kind[16] = {};
+    GetClassNameA(window, kind, sizeof kind);
+    return lstrcmpA(kind, "#32770") == 0;
+}
+
+// Window-creation hook: the first dialog-class window made while a message box is being shown
+// is that box; it gets the tool's procedure, and the hook goes.
+LRESULT CALLBACK CatchMessageBox(int code, WPARAM wParam, LPARAM lParam)
+{
+    HWND window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_CREATEWND && BoxCreationHook != nullptr && IsDialogClass(window)) {
+        SystemBoxProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ToolBoxProc)));
+        UnhookWindowsHookEx(BoxCreationHook);
+        BoxCreationHook = nullptr;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+// Runs a modal dialog from the tool's own module through the services' procedure; its result
+// is EndDialog's value. A dialog with no owner is a main dialog: a session end of an earlier
+// one is forgotten.
 INT_PTR RunDialog(int templateId, HWND owner, DLGPROC proc)
 {
+    if (owner == nullptr) ForgetSessionEnd();
     return DialogBoxParamA(static_cast<HINSTANCE>(Config.AppInstance), MAKEINTRESOURCEA(templateId),
-                           owner, proc, 0);
+                           owner, ServicesDialogProc, reinterpret_cast<LPARAM>(proc));
+}
+
+// MessageBoxA with the tool's procedure given to the box as it is made.
+int ShowMessage(HWND owner, const char* text, const char* caption, UINT type)
+{
+    BoxCreationHook = SetWindowsHookExA(WH_CBT, CatchMessageBox, nullptr, GetCurrentThreadId());
+    const int answer = MessageBoxA(owner, text, caption, type);
+    if (BoxCreationHook != nullptr) {
+        UnhookWindowsHookEx(BoxCreationHook);
+        BoxCreationHook = nullptr;
+    }
+    return answer;
+}
+
+// The visible, enabled window of the dialog's thread owned by it, else the dialog.
+HWND FrontDialogOver(HWND dialog)
+{
+    OpenWindowSearch search{dialog, dialog};
+    EnumThreadWindows(GetWindowThreadProcessId(dialog, nullptr), MatchOpenWindow, reinterpret_cast<LPARAM>(&search));
+    return search.front;
 }
 
 // Whether a control is a group box, whose frame surrounds other controls without covering them.

@@ -105,7 +105,7 @@ void SelectSecondaryKey(HWND dialog)
 {
     SelectedFunction = SelectedRow(dialog, IDC_KEY_LIST);
     if (SelectedFunction == ShowConsoleFunction) {
-        MessageBoxA(dialog, "The console may be activated by one key only.", "Set Secondary Key",
+        ShowMessage(dialog, "The console may be activated by one key only.", "Set Secondary Key",
                     MB_ICONINFORMATION);
         return;
     }

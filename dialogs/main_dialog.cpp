@@ -48,16 +48,17 @@ static int SaveOrReport(HWND dialog)
     char text[FailedSaveTextSize] = "";
     std::strncat(text, SaveFailedText, sizeof(text) - 1);
     AppendSystemReason(text, sizeof(text), IniSaveError());
-    MessageBoxA(dialog, text, SaveCaption, MB_OK | MB_ICONERROR);
+    ShowMessage(dialog, text, SaveCaption, MB_OK | MB_ICONERROR);
     return 0;
 }
 
-// "Save Configuration": save, confirm, and mark the configuration as unchanged.
+// "Save Configuration": save, mark the configuration as unchanged, and confirm; nothing is
+// unsaved any more while the confirmation is up.
 static void SaveConfiguration(HWND dialog)
 {
     if (!SaveOrReport(dialog)) return;
-    MessageBoxA(dialog, SavedText, SaveCaption, MB_OK | MB_ICONINFORMATION);
     Config.ConfigChanged = 0;
+    ShowMessage(dialog, SavedText, SaveCaption, MB_OK | MB_ICONINFORMATION);
 }
 
 // "Exit" (also Enter, Escape and the close box): offer to save a changed configuration, then
@@ -65,7 +66,7 @@ static void SaveConfiguration(HWND dialog)
 static void ExitDialog(HWND dialog)
 {
     if (Config.ConfigChanged != 0 &&
-        MessageBoxA(dialog, SaveNowText, SaveCaption, MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        ShowMessage(dialog, SaveNowText, SaveCaption, MB_YESNO | MB_ICONQUESTION) == IDYES &&
         !SaveOrReport(dialog)) {
         return;
     }
@@ -81,22 +82,6 @@ static void SaveAndRun(HWND dialog)
     EndDialog(dialog, 0);
 }
 
-// True while a dialog or a message box of the tool is open over the main dialog: the dialog
-// manager disables the owner of a modal window. A close of the main window (End task, a close
-// sent by another program) then reaches it all the same; it must not end the main dialog under
-// the open one, whose changes would be lost without the question on leaving.
-static bool IsCoveredByAnOpenDialog(HWND dialog)
-{
-    return !IsWindowEnabled(dialog);
-}
-
-// Brings the open dialog or message box to the front, where the player can finish it.
-static void ShowTheOpenDialog(HWND dialog)
-{
-    HWND open = GetLastActivePopup(dialog);
-    if (open != nullptr && open != dialog) SetForegroundWindow(open);
-}
-
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
@@ -104,10 +89,6 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetToolIcon(dialog);
         return TRUE;
     case WM_COMMAND:
-        if (IsCoveredByAnOpenDialog(dialog)) {
-            ShowTheOpenDialog(dialog);
-            return TRUE;
-        }
         switch (LOWORD(wParam)) {
         case IDC_SAVE_CONFIGURATION: SaveConfiguration(dialog); return TRUE;
         case IDC_EXIT:               ExitDialog(dialog); return TRUE;

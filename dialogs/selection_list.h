@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "dialogs/dialogs.h"
 #include "dialogs/resource.h"
 
 inline constexpr const char* BadSelectionText =
@@ -56,6 +57,6 @@ inline int ChosenRowOrComplain(HWND dialog)
 {
     const int row = static_cast<int>(SendDlgItemMessageA(dialog, IDC_SELECT_LIST, LB_GETCURSEL, 0, 0));
     if (row < 0)
-        MessageBoxA(dialog, BadSelectionText, BadSelectionCaption, MB_ICONINFORMATION);
+        ShowMessage(dialog, BadSelectionText, BadSelectionCaption, MB_ICONINFORMATION);
     return row;
 }

@@ -73,7 +73,8 @@ static int RendererRow(int32_t renderer)
 }
 
 // Fills the music list with one row per MIDI output device and shows the music state; a
-// device number past the last device becomes the last device (-1 when there is none).
+// device number past the last device becomes the last device (-1 when there is none), as the
+// file's value rather than the player's change.
 static void FillMusic(HWND dialog)
 {
     uint32_t count = MidiOutputCount();
@@ -90,7 +91,7 @@ static void FillMusic(HWND dialog)
         return;
     }
     if (static_cast<uint32_t>(Config.MusicDevice) >= count) {
-        Config.MusicDevice = static_cast<int32_t>(count - 1);
+        CorrectFileSetting(&ConfigState::MusicDevice, static_cast<int32_t>(count - 1));
     }
     CheckDlgButton(dialog, IDC_MUSIC_ENABLED, BST_CHECKED);
     EnableWindow(GetDlgItem(dialog, IDC_MUSIC_DEVICE), TRUE);

@@ -328,6 +328,31 @@ TEST_F(ConfigFile, ALinkToNowhereStartsWithTheDefaultsAndTheSaveMakesItsFile)
     RemoveSymbolicLink(ConfigFileName);
 }
 
+// A correction that a dialog makes as it opens (a music device past the last one, here 5 of 3
+// devices) is the file's value while the player has left the setting alone: another program's
+// later change wins. A value the player set (device 4 of a list since grown shorter) stays the
+// player's through the correction: the player's corrected value is saved.
+TEST_F(ConfigFile, ACorrectionOnOpeningIsTheFilesValueUnlessThePlayerSetIt)
+{
+    struct Case { const char* name; int32_t player; int32_t saved; };
+    constexpr Case cases[] = {{"left alone", 5, 1}, {"set by the player", 4, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Config.ConfigHandle >= 0) IniFree(Config.ConfigHandle);
+        Config = ConfigState{};
+        SetDefaultBindings();
+        LoadText("[Sound Setup]\nMusicDevice = 5\n");
+        Config.MusicDevice = c.player;
+        CorrectFileSetting(&ConfigState::MusicDevice, 2);
+        EXPECT_EQ(Config.MusicDevice, 2);
+        AnotherProgramSets("Sound Setup", "MusicDevice", "1");
+        ASSERT_EQ(SaveConfig(), 0);
+        EXPECT_EQ(Config.MusicDevice, c.saved);
+        const std::string line = "MusicDevice = " + std::to_string(c.saved) + "\n";
+        EXPECT_NE(ReadTestFile(ConfigFileName).find(WithPlatformLineEnds(line)), std::string::npos);
+    }
+}
+
 // A file that is gone by the save is written anew from what the tool holds; one that another
 // program made after a start without a file is taken in, without the first save's extras.
 TEST_F(ConfigFile, ASaveTakesTheFileAsItIsWhenItBegins)

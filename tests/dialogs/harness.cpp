@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "config/config.h"
 #include "dialogs/dialogs.h"
@@ -134,6 +135,36 @@ std::string SelectedRowText(HWND dialog, int control)
 {
     int row = ListSelection(dialog, control);
     return row < 0 ? std::string() : RowText(dialog, control, row);
+}
+
+// EnumThreadWindows callback: keeps the first window with the caption.
+static BOOL CALLBACK MatchCaption(HWND window, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<std::pair<const char*, HWND>*>(lParam);
+    if (WindowText(window) != search->first) return TRUE;
+    search->second = window;
+    return FALSE;
+}
+
+HWND ThreadWindow(const char* caption)
+{
+    std::pair<const char*, HWND> search{caption, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchCaption, reinterpret_cast<LPARAM>(&search));
+    return search.second;
+}
+
+// EnumThreadWindows callback: collects the visible windows.
+static BOOL CALLBACK CollectShown(HWND window, LPARAM lParam)
+{
+    if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> ShownWindows()
+{
+    std::vector<HWND> windows;
+    EnumThreadWindows(GetCurrentThreadId(), CollectShown, reinterpret_cast<LPARAM>(&windows));
+    return windows;
 }
 
 std::string SaveFailedText(DWORD error)

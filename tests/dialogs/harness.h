@@ -101,6 +101,12 @@ int ListSelection(HWND dialog, int control);                      // combo box; 
 std::vector<std::string> ListRows(HWND dialog, int control);      // combo box rows in order
 std::string SelectedRowText(HWND dialog, int control);            // "" for no selection
 
+// The window of the test's thread with that caption, enabled or not (a dialog with another open
+// over it is disabled); null when there is none.
+HWND ThreadWindow(const char* caption);
+// The visible top-level windows of the test's thread: the dialogs and message boxes open.
+std::vector<HWND> ShownWindows();
+
 // The main dialog's box for a save that met the system error: "Failed writing zorbax.cfg. Your
 // changes have not been saved.", an empty line and the system's own words for the error.
 std::string SaveFailedText(DWORD error);

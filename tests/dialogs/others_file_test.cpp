@@ -1,11 +1,13 @@
 // zorbax.cfg as other programs leave it: written by the game while the tool is open, or saved by
 // Notepad as "UTF-8 with BOM" or as "Unicode". The player's save keeps all of it.
+// A value the tool corrects as a dialog opens is the file's, not the player's.
 #include "tests/dialogs/harness.h"
 
 #include <string>
 
 #include "config/config.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/midi_devices.h"
 #include "dialogs/resource.h"
 
 namespace {
@@ -63,6 +65,42 @@ TEST_F(OthersFileTest, TheGamesChangesWhileTheToolIsOpenAreKept)
                           0),
               0u)
         << saved;
+}
+
+// zorbax.cfg names a music device past the last one: Music, Sound and Video opens on the last
+// device, a correction of the file's value that is no change of the player's. So another
+// program's later change of the device wins at the player's next save, whatever it writes.
+TEST_F(OthersFileTest, AMusicDeviceCorrectedOnOpeningGivesWayToAnotherProgramsChange)
+{
+    static constexpr const char* deviceNames[] = {"Soft Synth", "Wavetable", "Game Port"};
+    static constexpr MidiDeviceList threeDevices = {3, deviceNames};
+    MidiDeviceOverride = &threeDevices;
+    for (const char* othersDevice : {"1", "7"}) {
+        SCOPED_TRACE(othersDevice);
+        if (Config.ConfigHandle >= 0) IniFree(Config.ConfigHandle);
+        Config = ConfigState{};
+        SetDefaultBindings();
+        Config.AppInstance = GetModuleHandleA(nullptr);
+        WriteTextFile(ConfigFileName, "[Sound Setup]\r\nMusicDevice = 5\r\n");
+        LoadConfig();
+        std::vector<UserStep> steps = {
+            Click(Main, IDC_MUSIC_SOUND_VIDEO),
+            Check(SoundVideo, [](HWND dialog) {
+                EXPECT_EQ(SelectedRowText(dialog, IDC_MUSIC_DEVICE), "Game Port");
+                EXPECT_EQ(Config.MusicDevice, 2);
+                EXPECT_EQ(Config.ConfigChanged, 0);
+            }),
+            Click(SoundVideo, IDOK),
+            Check(Main, [othersDevice](HWND) {
+                GameWrites(std::string("[Sound Setup]\r\nMusicDevice = ") + othersDevice + "\r\n");
+            }),
+        };
+        for (const UserStep& step : PickAResolutionAndSave()) steps.push_back(step);
+        EXPECT_EQ(RunMain(steps), 0);
+        const std::string saved = ReadTextFile(ConfigFileName);
+        EXPECT_NE(saved.find(std::string("\r\nMusicDevice = ") + othersDevice + "\r\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("\r\nScreenWidth = 1024\r\n"), std::string::npos) << saved;
+    }
 }
 
 // UTF-16 text with its byte-order mark, little- or big-endian.
