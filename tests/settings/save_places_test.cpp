@@ -21,18 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* GameContent = "[Multiplayer]\nPlayerName = \"Rook\"\n";
 
-// The system's errors for a path through a folder that is not there (Windows gives either), and
-// for a full disk.
-#ifdef _WIN32
-constexpr int NoSuchFile = ERROR_FILE_NOT_FOUND;
-constexpr int NoSuchFolder = ERROR_PATH_NOT_FOUND;
-constexpr int DiskFull = ERROR_DISK_FULL;
-#else
-constexpr int NoSuchFile = ENOENT;
-constexpr int NoSuchFolder = ENOENT;
-constexpr int DiskFull = ENOSPC;
-#endif
-
 class SavePlacesTest : public SettingsTest {
 protected:
     void SetUp() override { previous_ = fs::current_path(); }

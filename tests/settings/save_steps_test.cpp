@@ -33,12 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
-constexpr int InUse = ERROR_SHARING_VIOLATION;
-#else
-constexpr int InUse = EBUSY;
-#endif
-
 // The file the tool loaded, and the ones the others write.
 constexpr const char* OldFile = "[Screen Setup]\nScreenWidth=640\n[Multiplayer]\nColor=3\n";
 constexpr const char* OthersFile = "[Screen Setup]\nScreenWidth=800\n[Multiplayer]\nColor=5\n";

@@ -24,16 +24,6 @@ namespace fs = std::filesystem;
 // The bytes an earlier save left in place; a failed save must not change them.
 constexpr const char* OldContent = "[Old]\nKeep = me\n";
 
-#ifdef _WIN32
-constexpr int DiskFull = ERROR_DISK_FULL;
-constexpr int AccessDenied = ERROR_ACCESS_DENIED;
-constexpr int NotSupported = ERROR_NOT_SUPPORTED;
-#else
-constexpr int DiskFull = ENOSPC;
-constexpr int AccessDenied = EACCES;
-constexpr int NotSupported = ENOTSUP;
-#endif
-
 class SaveTest : public SettingsTest {
 protected:
     void TearDown() override

@@ -29,18 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
-constexpr int InUse = ERROR_SHARING_VIOLATION;
-constexpr int HeldForAMoment = ERROR_SHARING_VIOLATION;
-constexpr int NameTaken = ERROR_FILE_EXISTS;
-constexpr int AccessDenied = ERROR_ACCESS_DENIED;
-#else
-constexpr int InUse = EBUSY;
-constexpr int HeldForAMoment = EBUSY;
-constexpr int NameTaken = EEXIST;
-constexpr int AccessDenied = EACCES;
-#endif
-
 // The file as another program leaves it, and where: what the fault switch's `happen` writes.
 std::string OtherProgramsPath;
 std::string OtherProgramsBytes = "[Network]\nPort = 2600\n";
@@ -394,7 +382,7 @@ TEST_F(SaveTogetherTest, ACheckedSaveNeverReplacesAWriteThatCameMeanwhile)
 TEST_F(SaveTogetherTest, AReadWaitsOutAHoldAndGivesUpOnOneThatLasts)
 {
     WriteFileBytes(path, OldFile);
-    ArmFileFault(FileFault{FileStep::Read, 0, HeldForAMoment, 3});
+    ArmFileFault(FileFault{FileStep::Read, 0, InUse, 3});
     IniHandle handle = -1;
     EXPECT_EQ(IniLoadIfChanged(-1, path.c_str(), &handle), IniFileOther);
     ASSERT_GE(handle, 0);
@@ -402,9 +390,9 @@ TEST_F(SaveTogetherTest, AReadWaitsOutAHoldAndGivesUpOnOneThatLasts)
     EXPECT_STREQ(IniRawValue(handle, "Multiplayer", "Color"), "3");
 
     constexpr int Lasting = 1000;
-    ArmFileFault(FileFault{FileStep::Read, 0, HeldForAMoment, Lasting});
+    ArmFileFault(FileFault{FileStep::Read, 0, InUse, Lasting});
     EXPECT_EQ(IniFileChanged(handle, path.c_str()), IniFileUnreadable);
-    EXPECT_EQ(IniSaveError(), HeldForAMoment);
+    EXPECT_EQ(IniSaveError(), InUse);
     EXPECT_EQ(Lasting - IniFileFaults[0].times, 1 + HoldRetries) << "tries";
     ClearFileFaults();
 

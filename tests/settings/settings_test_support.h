@@ -11,6 +11,31 @@
 
 #include "settings/settings.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
+// The system's error codes that the tests expect of a save or a load, as this platform gives them.
+#ifdef _WIN32
+inline constexpr int InUse = ERROR_SHARING_VIOLATION;  // "in use": another program holds the file
+inline constexpr int NameTaken = ERROR_FILE_EXISTS;
+inline constexpr int AccessDenied = ERROR_ACCESS_DENIED;
+inline constexpr int DiskFull = ERROR_DISK_FULL;
+inline constexpr int NotSupported = ERROR_NOT_SUPPORTED;
+inline constexpr int NoSuchFile = ERROR_FILE_NOT_FOUND;
+inline constexpr int NoSuchFolder = ERROR_PATH_NOT_FOUND;  // Windows gives either for a missing folder
+#else
+inline constexpr int InUse = EBUSY;
+inline constexpr int NameTaken = EEXIST;
+inline constexpr int AccessDenied = EACCES;
+inline constexpr int DiskFull = ENOSPC;
+inline constexpr int NotSupported = ENOTSUP;
+inline constexpr int NoSuchFile = ENOENT;
+inline constexpr int NoSuchFolder = ENOENT;
+#endif
+
 // The line end that a text-mode write produces on this platform.
 #ifdef _WIN32
 inline constexpr const char* NativeLineEnd = "\r\n";
