@@ -97,6 +97,9 @@ int32_t FindAnalogAxis(const char* name);
 // Puts the built-in key, mouse-button and mouse-axis bindings into Config. Must run before
 // anything reads a binding (the bindings are null until then).
 void SetDefaultBindings();
+// The state at the start of a run with the built-in bindings in place: what a load reads the
+// file's entries over.
+ConfigState BuiltInConfig();
 // Reads "zorbax.cfg" from the current folder into Config, applying each entry's default and
 // range rule, and keeps the loaded store under ConfigHandle. Nothing happens when no file is
 // there; a file that is there but cannot be opened or read (also one that another program keeps
@@ -120,7 +123,9 @@ extern ConfigState ConfigOnDisk;
 // Reads the tool's entries of the store into state, with the defaults and rules of a load;
 // bindings whose entries are missing keep what state had.
 void ReadConfigEntries(IniHandle handle, ConfigState& state);
-// Takes in the tool's entries as another program left them in the file (`now`, read over
-// ConfigOnDisk): each entry that the player left as it was on disk gets the file's value, each
-// entry the player changed keeps the player's. Then ConfigOnDisk is `now`.
+// Takes in the tool's entries as another program left them in the file (`now`, read as a fresh
+// start reads the file, over BuiltInConfig(), so that an entry the other program removed counts
+// as the built-in value a start would show): each entry that the player left as it was on disk
+// gets the file's value, each entry the player changed keeps the player's. Then ConfigOnDisk is
+// `now`.
 void TakeInOthersEntries(const ConfigState& now);

@@ -149,14 +149,7 @@ const std::vector<std::string>& ToolValueNames()
 
 const ConfigState& BuiltInState()
 {
-    static const ConfigState builtIn = [] {
-        const ConfigState running = Config;
-        Config = ConfigState{};
-        SetDefaultBindings();
-        const ConfigState state = Config;
-        Config = running;
-        return state;
-    }();
+    static const ConfigState builtIn = BuiltInConfig();
     return builtIn;
 }
 
