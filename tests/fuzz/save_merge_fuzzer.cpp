@@ -295,11 +295,11 @@ void TellTheStory()
     if (FileNow().found == Found::File) std::fprintf(stderr, "---- now:\n%s\n", FileNow().bytes.c_str());
 }
 
-// Notes the file as it is now when it differs from the last version.
-void NoteVersion(Run& run, FileStep step, bool replaceable, bool afterSave)
+// Notes the file as it is now when another program's act changed it from what it was before.
+void NoteVersion(Run& run, const FileState& before, FileStep step, bool replaceable, bool afterSave)
 {
     FileState now = FileNow();
-    if (!(now == run.versions.back().file)) run.versions.push_back(Version{now, step, replaceable, afterSave});
+    if (!(now == before)) run.versions.push_back(Version{now, step, replaceable, afterSave});
 }
 
 // True at the steps a save runs in its turn among copies of the tool.
@@ -360,12 +360,13 @@ void AtTheStep()
     }
     if (plan.kind == FaultKind::SecondSave) {
         SecondCopySaves(run, plan.step);
-        NoteVersion(run, plan.step, false, afterSave);
+        NoteVersion(run, before, plan.step, false, afterSave);
         return;
     }
     OthersAct(plan.act, plan.edits, run.firings, run.world.layout);
     const bool replaces = plan.act == Act::RewriteInPlace || plan.act == Act::RenameOver || plan.act == Act::Delete;
-    NoteVersion(run, plan.step, plan.step == FileStep::Replace && replaces && before.found == Found::File, afterSave);
+    NoteVersion(run, before, plan.step, plan.step == FileStep::Replace && replaces && before.found == Found::File,
+                afterSave);
 }
 
 // Arms the fault of the plan.
@@ -525,7 +526,7 @@ void PlayOut(const World& world)
     const uint8_t changed = Config.ConfigChanged;
 
     OthersAct(world.before, world.beforeEdits, 0, world.layout);
-    NoteVersion(run, FileStep::None, false, false);
+    NoteVersion(run, run.versions.back().file, FileStep::None, false, false);
 
     ArmThePlan(world.fault);
     const int result = SaveConfig();
