@@ -58,7 +58,7 @@ screenshots: windows
 # build/fuzz/corpus-NAME, anything found in build/fuzz/findings.
 FUZZ_SECONDS ?= 120
 FUZZ_FLAGS ?=
-FUZZ_TARGETS := ini_parse:corpus config_file:config_corpus
+FUZZ_TARGETS := ini_parse:corpus config_file:config_corpus save_merge:merge_corpus
 fuzz: fuzz-build
 	@for pair in $(FUZZ_TARGETS); do \
 	  name=$${pair%%:*}; seeds=$${pair#*:}; \

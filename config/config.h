@@ -97,6 +97,9 @@ int32_t FindAnalogAxis(const char* name);
 // Puts the built-in key, mouse-button and mouse-axis bindings into Config. Must run before
 // anything reads a binding (the bindings are null until then).
 void SetDefaultBindings();
+// The state at the start of a run with the built-in bindings in place: what a load reads the
+// file's entries over.
+ConfigState BuiltInConfig();
 // Reads "zorbax.cfg" from the current folder into Config, applying each entry's default and
 // range rule, and keeps the loaded store under ConfigHandle. Nothing happens when no file is
 // there; a file that is there but cannot be opened or read (also one that another program keeps
@@ -114,15 +117,20 @@ void LoadConfig();
 // then the file counts as in use. A file that is there but cannot be read is not replaced.
 int SaveConfig();
 
-// The tool's entries as zorbax.cfg held them when the tool last read or wrote it: what tells the
-// player's changes from another program's. Set by LoadConfig and by every save.
+// What tells the player's changes from another program's: the tool's entries as zorbax.cfg held
+// them when the tool last read or wrote it, and, for the entries the player left alone, as it
+// held them when a save last took in another program's write. An entry the player changed keeps
+// the value it was changed from until a save writes it. Set by LoadConfig and by every save.
 extern ConfigState ConfigOnDisk;
 // Reads the tool's entries of the store into state, with the defaults and rules of a load;
 // bindings whose entries are missing keep what state had.
 void ReadConfigEntries(IniHandle handle, ConfigState& state);
-// Takes in the tool's entries as another program left them in the file (`now`, read over
-// ConfigOnDisk): each entry that the player left as it was on disk gets the file's value, each
-// entry the player changed keeps the player's. Then ConfigOnDisk is `now`.
+// Takes in the tool's entries as another program left them in the file (`now`, read as a fresh
+// start reads the file, over BuiltInConfig(), so that an entry the other program removed counts
+// as the built-in value a start would show): each entry that the player left as it was on disk
+// gets the file's value, and ConfigOnDisk too; each entry the player changed keeps the player's,
+// and ConfigOnDisk the value the player changed it from, so that a later write of the other
+// program's never takes it, also one after a write that happened to give the player's value.
 void TakeInOthersEntries(const ConfigState& now);
 // Corrects a setting whose value from the file the dialogs cannot show (a music device past the
 // last one). The correction is the file's value, not a change of the player's: the copy of the

@@ -1,6 +1,7 @@
 // Another program's changes to the tool's own entries: the game, or a second copy of the tool,
 // may write zorbax.cfg while the tool is open. An entry that the player left as it was on disk
-// takes the value the file holds now; an entry the player changed keeps the player's value.
+// takes the value the file holds now; an entry the player changed keeps the player's value, and
+// stays the player's until a save writes it.
 #include "config/config.h"
 #include "config/config_entries.h"
 
@@ -15,27 +16,30 @@ bool SameBinding(const char* a, const char* b)
     return IniNamesEqual(a, b);
 }
 
-// Takes the file's number when the player left the setting as it was on disk.
-void TakeIfUntouched(int32_t& mine, int32_t before, int32_t now)
+// Takes the file's number when the player left the setting as it was on disk; it is then on disk
+// as the file holds it. A setting the player changed keeps the value it was changed from, so that
+// it stays the player's through any later write of the other program's, also one that happens to
+// give the player's value first and another one next.
+void TakeIfUntouched(int32_t& mine, int32_t& before, int32_t now)
 {
     if (mine == before && now != before)
-        mine = now;
+        mine = before = now;
 }
 
 // Takes the file's binding when the player left it as it was on disk.
-void TakeIfUntouched(const char*& mine, const char* before, const char* now)
+void TakeIfUntouched(const char*& mine, const char*& before, const char* now)
 {
     if (SameBinding(mine, before) && !SameBinding(now, before))
-        mine = now;
+        mine = before = now;
 }
 
 // Takes the file's two keys of a function, one entry of the file, when the player left both.
-void TakeIfUntouched(KeyAssignment& mine, const KeyAssignment& before, const KeyAssignment& now)
+void TakeIfUntouched(KeyAssignment& mine, KeyAssignment& before, const KeyAssignment& now)
 {
     const bool untouched = SameBinding(mine.primary, before.primary) && SameBinding(mine.secondary, before.secondary);
     const bool changed = !SameBinding(now.primary, before.primary) || !SameBinding(now.secondary, before.secondary);
     if (untouched && changed)
-        mine = now;
+        mine = before = now;
 }
 
 void TakeNumbers(const ConfigState& now)
@@ -54,7 +58,7 @@ void TakeBindings(const ConfigState& now)
 {
     for (int button = 0; button < MouseButtonCount; ++button) {
         MouseButtonAssignment& mine = Config.MouseButtonAssignments[button];
-        const MouseButtonAssignment& before = ConfigOnDisk.MouseButtonAssignments[button];
+        MouseButtonAssignment& before = ConfigOnDisk.MouseButtonAssignments[button];
         TakeIfUntouched(mine.single, before.single, now.MouseButtonAssignments[button].single);
         TakeIfUntouched(mine.clicked, before.clicked, now.MouseButtonAssignments[button].clicked);
     }
@@ -71,7 +75,6 @@ void TakeInOthersEntries(const ConfigState& now)
 {
     TakeNumbers(now);
     TakeBindings(now);
-    ConfigOnDisk = now;
 }
 
 void CorrectFileSetting(int32_t ConfigState::*setting, int32_t value)

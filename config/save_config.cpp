@@ -128,7 +128,8 @@ int TakeInChangesOnDisk()
         return 0;
     if (found == IniFileUnreadable || current < 0)
         return -1;
-    ConfigState now = ConfigOnDisk;
+    // As a fresh start reads the file: an entry the other program removed is the built-in value.
+    ConfigState now = BuiltInConfig();
     ReadConfigEntries(current, now);
     TakeInOthersEntries(now);
     IniFree(Config.ConfigHandle);

@@ -11,35 +11,48 @@ int32_t MouseTargetIndex = 0;
 int32_t MouseTargetClicked = 0;
 
 // Built-in keys, taken as the table writes them (so "KPad6" stays "KPad6").
-static void SetDefaultKeys()
+static void SetDefaultKeys(ConfigState& state)
 {
     for (int function = 0; function < GameFunctionCount; ++function) {
-        Config.KeyAssignments[function].primary = DefaultKeyTable[function].primary;
-        Config.KeyAssignments[function].secondary = DefaultKeyTable[function].secondary;
+        state.KeyAssignments[function].primary = DefaultKeyTable[function].primary;
+        state.KeyAssignments[function].secondary = DefaultKeyTable[function].secondary;
     }
 }
 
 // Built-in single and double-click bindings of the six mouse buttons.
-static void SetDefaultMouseButtons()
+static void SetDefaultMouseButtons(ConfigState& state)
 {
     for (int button = 0; button < MouseButtonCount; ++button) {
-        Config.MouseButtonAssignments[button].single = DefaultMouseButtons[button];
-        Config.MouseButtonAssignments[button].clicked = DefaultMouseButtonsClicked[button];
+        state.MouseButtonAssignments[button].single = DefaultMouseButtons[button];
+        state.MouseButtonAssignments[button].clicked = DefaultMouseButtonsClicked[button];
     }
 }
 
 // Built-in analog functions (by name, turned into rows) and digital directions of the mouse.
-static void SetDefaultMouseAxes()
+static void SetDefaultMouseAxes(ConfigState& state)
 {
     for (int axis = 0; axis < MouseAxisCount; ++axis)
-        Config.MouseAnalogAxes[axis] = FindAnalogAxis(DefaultMouseAnalogAxes[axis]);
+        state.MouseAnalogAxes[axis] = FindAnalogAxis(DefaultMouseAnalogAxes[axis]);
     for (int direction = 0; direction < MouseDirectionCount; ++direction)
-        Config.MouseDigitalAxes[direction] = DefaultMouseDigitalAxes[direction];
+        state.MouseDigitalAxes[direction] = DefaultMouseDigitalAxes[direction];
+}
+
+// Every built-in binding into the state.
+static void PutDefaultBindings(ConfigState& state)
+{
+    SetDefaultKeys(state);
+    SetDefaultMouseButtons(state);
+    SetDefaultMouseAxes(state);
 }
 
 void SetDefaultBindings()
 {
-    SetDefaultKeys();
-    SetDefaultMouseButtons();
-    SetDefaultMouseAxes();
+    PutDefaultBindings(Config);
+}
+
+ConfigState BuiltInConfig()
+{
+    ConfigState state;
+    PutDefaultBindings(state);
+    return state;
 }

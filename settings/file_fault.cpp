@@ -14,6 +14,7 @@
 
 FileFault IniFileFaults[FileFaultSlots] = {};
 bool PathLimitChecked = false;
+bool HoldPausesSkipped = false;
 
 namespace {
 

@@ -63,6 +63,12 @@ bool FileFaultsSpent();
 // of a fault armed for this run of the step (then also set as the system's error).
 int InjectedFault(FileStep step);
 
+// When set, a wait for a file held for a moment (hold_wait.h) counts its tries without the pause
+// between them: a test whose holds end at a counted try, or never, runs at full speed, and a
+// second save run at a step inside the first one's turn gives up at once rather than after about
+// a second.
+extern bool HoldPausesSkipped;
+
 // When set, every path the store hands to a Windows file call is held to the rule of Windows
 // that Wine does not keep: a path of MAX_PATH characters or more works only in the \\?\ form.
 // Tests set it, so that a path that would fail on Windows fails under Wine too.

@@ -4,12 +4,16 @@
 #include <chrono>
 #include <thread>
 
+#include "settings/file_fault.h"
+
 bool WaitOutHold(HoldWait* wait, bool refusalMayPass)
 {
     if (!refusalMayPass || wait->retries >= HoldRetries) {
         return false;
     }
     ++wait->retries;
-    std::this_thread::sleep_for(std::chrono::milliseconds(HoldPauseMs));
+    if (!HoldPausesSkipped) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(HoldPauseMs));
+    }
     return true;
 }

@@ -9,57 +9,10 @@
 
 #include "config/config.h"
 #include "config/config_entries.h"
-#include "settings/file_text.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/tool_entries.h"
 
 namespace {
-
-// The Controls entries the tool reads and writes besides the numbered mouse entries.
-constexpr const char* ControlsNumbers[] = {"ControllerType", "MouseAiming"};
-
-// The names of the Controls entries the tool writes, made once.
-std::vector<std::string> OwnedControlNames()
-{
-    std::vector<std::string> names(std::begin(ControlsNumbers), std::end(ControlsNumbers));
-    char name[TextBufferSize];
-    for (int button = 0; button < MouseButtonCount; ++button) {
-        MouseButtonEntryName(name, button, false);
-        names.emplace_back(name);
-        if (button < ClickableMouseButtonCount) {
-            MouseButtonEntryName(name, button, true);
-            names.emplace_back(name);
-        }
-    }
-    for (int axis = 0; axis < MouseAxisCount; ++axis) {
-        names.emplace_back(MouseAnalogAxisEntries[axis]);
-        names.emplace_back(MouseAnalogScaleEntries[axis]);
-    }
-    for (int direction = 0; direction < MouseDirectionCount; ++direction) {
-        MouseDirectionEntryName(name, direction);
-        names.emplace_back(name);
-    }
-    return names;
-}
-
-// True when the name is one of the Controls entries the tool writes.
-bool IsOwnedControl(const char* entry)
-{
-    static const std::vector<std::string> owned = OwnedControlNames();
-    for (const std::string& name : owned) {
-        if (IniNamesEqual(entry, name.c_str())) return true;
-    }
-    return false;
-}
-
-// True for the entries whose values the tool writes; every other entry is the game's own.
-bool IsOwnedEntry(const char* section, const char* entry)
-{
-    for (const NumberEntry& number : SetupNumbers) {
-        if (IniNamesEqual(section, number.section) && IniNamesEqual(entry, number.name)) return true;
-    }
-    if (IniNamesEqual(section, ControlsSection)) return IsOwnedControl(entry);
-    return IniNamesEqual(section, KeySection) && FindGameFunction(entry) >= 0;
-}
 
 // True when the binding is "" or one of the table's own texts (the pointer, not a copy).
 bool IsTableText(const char* text, const char* const* table, int count)
@@ -141,12 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const char* bytes = reinterpret_cast<const char*>(data);
     // The game's entries as a load reads the file: a byte-order mark skipped, UTF-16 made narrow.
-    IniHandle game = IniCreate("game");
-    auto* copy = static_cast<char*>(SafeMalloc(size));
-    std::memcpy(copy, bytes, size);
-    const FileText text = TextOfFile(copy, static_cast<ptrdiff_t>(size));
-    IniParse(game, text.text, text.length);
-    SafeFree(text.block);
+    IniHandle game = StoreOfBytes(std::string(bytes, size));
     WriteWholeFile(ConfigFileName, bytes, size);
 
     LoadAndSave();
