@@ -572,6 +572,9 @@ void PlayOut(const World& world)
     IniFree(Config.ConfigHandle);
     IniFree(run.second.config.ConfigHandle);
     Config = ConfigState{};
+    // Nothing of the run outlives it, so that a run frees all it took: libFuzzer runs an input
+    // that ends with more allocations than frees a second time to look for a leak.
+    run = Run{};
 }
 
 }  // namespace
