@@ -64,30 +64,12 @@ std::string Folded(const char* text)
     return folded;
 }
 
-// The names of ToolValues, made once.
+// The names of ToolValues, made once: the setup numbers, the Controls entries, the functions.
 std::vector<std::string> MakeToolValueNames()
 {
     std::vector<std::string> names;
     for (const NumberEntry& entry : SetupNumbers) names.push_back(std::string(entry.section) + "/" + entry.name);
-    const std::string controls = std::string(ControlsSection) + "/";
-    for (const char* name : ControlsNumbers) names.push_back(controls + name);
-    char name[TextBufferSize];
-    for (int button = 0; button < MouseButtonCount; ++button) {
-        MouseButtonEntryName(name, button, false);
-        names.push_back(controls + name);
-        if (button < ClickableMouseButtonCount) {
-            MouseButtonEntryName(name, button, true);
-            names.push_back(controls + name);
-        }
-    }
-    for (int axis = 0; axis < MouseAxisCount; ++axis) {
-        names.push_back(controls + MouseAnalogAxisEntries[axis]);
-        names.push_back(controls + MouseAnalogScaleEntries[axis]);
-    }
-    for (int direction = 0; direction < MouseDirectionCount; ++direction) {
-        MouseDirectionEntryName(name, direction);
-        names.push_back(controls + name);
-    }
+    for (const std::string& name : OwnedControlNames()) names.push_back(std::string(ControlsSection) + "/" + name);
     for (const char* function : GameFunctionNames) names.push_back(std::string(KeySection) + "/" + function);
     return names;
 }
