@@ -205,18 +205,26 @@ void MakeEdit(FileModel& model, const FileEdit& edit, int round)
     }
 }
 
-FileModel ModelOfBytes(const std::string& bytes)
+FileModel ModelOfStore(IniHandle handle, bool (*skip)(const char* section, const char* entry))
 {
     FileModel model;
-    const IniHandle handle = StoreOfBytes(bytes);
     for (int s = 0; s < IniSectionCount(handle); ++s) {
         ModelSection section{IniSectionName(handle, s), {}};
-        for (int e = 0; e < IniEntryCount(handle, section.name.c_str()); ++e) {
-            const char* name = IniEntryName(handle, section.name.c_str(), e);
-            section.entries.push_back(ModelEntry{name, IniRawValue(handle, section.name.c_str(), name)});
+        const char* sectionName = section.name.c_str();
+        for (int e = 0; e < IniEntryCount(handle, sectionName); ++e) {
+            const char* name = IniEntryName(handle, sectionName, e);
+            if (skip == nullptr || !skip(sectionName, name))
+                section.entries.push_back(ModelEntry{name, IniRawValue(handle, sectionName, name)});
         }
         model.push_back(section);
     }
+    return model;
+}
+
+FileModel ModelOfBytes(const std::string& bytes)
+{
+    const IniHandle handle = StoreOfBytes(bytes);
+    FileModel model = ModelOfStore(handle);
     IniFree(handle);
     return model;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/settings.h"
 #include "tests/fuzz/fuzz_input.h"
 
 struct ModelEntry {
@@ -36,6 +37,9 @@ FileModel GenerateFile(FuzzInput& in);
 std::vector<FileEdit> ReadEdits(FuzzInput& in);
 // Makes the edit; in each round (a program that writes again) the same entries get other values.
 void MakeEdit(FileModel& model, const FileEdit& edit, int round);
+// The sections and entries of a store in its order, without the entries for which skip is true
+// (all of them when skip is null).
+FileModel ModelOfStore(IniHandle handle, bool (*skip)(const char* section, const char* entry) = nullptr);
 // The sections and entries a load makes of the bytes.
 FileModel ModelOfBytes(const std::string& bytes);
 // The file's text in a layout: blanks around '=' or not, LF or CR LF, a comment line first,

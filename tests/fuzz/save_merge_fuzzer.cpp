@@ -77,6 +77,12 @@ constexpr const char* Bystanders[] = {
 constexpr const char* LinkedFile = "linked.txt";
 constexpr const char* BystanderBytes = "not the tool's";
 
+// True for the bystander that is a link to LinkedFile.
+bool IsLinkBystander(const char* name)
+{
+    return std::strstr(name, "abc") != nullptr;
+}
+
 struct FaultPlan {
     FaultKind kind;
     FileStep step;
@@ -166,22 +172,6 @@ std::string FirstDifference(const std::vector<std::string>& expected, const std:
     return "";
 }
 
-// The sections of a store in its order, each with its entries that are the game's.
-FileModel GameEntriesOf(IniHandle handle)
-{
-    FileModel sections;
-    for (int s = 0; s < IniSectionCount(handle); ++s) {
-        ModelSection section{IniSectionName(handle, s), {}};
-        const char* name = section.name.c_str();
-        for (int e = 0; e < IniEntryCount(handle, name); ++e) {
-            const char* entry = IniEntryName(handle, name, e);
-            if (!IsOwnedEntry(name, entry)) section.entries.push_back(ModelEntry{entry, IniRawValue(handle, name, entry)});
-        }
-        sections.push_back(section);
-    }
-    return sections;
-}
-
 // The position in sections, from `from` on, of the section named name (letters folded).
 size_t FindSection(const FileModel& sections, size_t from, const std::string& name)
 {
@@ -230,7 +220,7 @@ FileView ViewOf(const std::string& bytes)
     const IniHandle handle = StoreOfBytes(bytes);
     ConfigState state = BuiltInState();
     ReadConfigEntries(handle, state);
-    FileView view{ToolValues(state), GameEntriesOf(handle)};
+    FileView view{ToolValues(state), ModelOfStore(handle, IsOwnedEntry)};
     IniFree(handle);
     return view;
 }
@@ -469,7 +459,7 @@ void PutBeside(int beside)
     if (beside == 1) WriteWholeFile(StaleTemporary, BystanderBytes, std::strlen(BystanderBytes));
     if (beside < 2) return;
     const char* name = Bystanders[beside - 2];
-    if (std::strstr(name, "abc") != nullptr) {
+    if (IsLinkBystander(name)) {
         WriteWholeFile(LinkedFile, BystanderBytes, std::strlen(BystanderBytes));
         Require(symlink(LinkedFile, name) == 0);
     } else {
@@ -485,12 +475,12 @@ void CheckFolder(int beside)
         const std::string name = entry.path().filename().string();
         const bool known = name == TheFile || (beside == 1 && name == StaleTemporary) ||
                            (beside >= 2 && (name == Bystanders[beside - 2] ||
-                                            (name == LinkedFile && std::strstr(Bystanders[beside - 2], "abc"))));
+                                            (name == LinkedFile && IsLinkBystander(Bystanders[beside - 2]))));
         Expect(known, "left in the folder", name);
     }
     if (beside < 2) return;
     const char* name = Bystanders[beside - 2];
-    const bool link = std::strstr(name, "abc") != nullptr;
+    const bool link = IsLinkBystander(name);
     Expect(ReadWholeFile(link ? LinkedFile : name) == BystanderBytes, "a file beside it was changed or removed", name);
     Expect(!link || std::filesystem::is_symlink(name), "a link beside it was removed", name);
 }
