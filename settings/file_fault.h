@@ -14,12 +14,13 @@ enum class FileStep {
     Resolve,     // finding the file a link at the target names, or where a link to nowhere leads
     Sweep,       // removing a temporary file that an earlier, killed save left
     Create,      // creating the temporary file beside the target
+    Hold,        // locking the temporary file against other saves' sweeps
     Keep,        // giving the temporary file what the old file had (permission bits at the
                  // creation elsewhere; attributes on Windows, in the save's turn)
     Write,       // one write of the file's text
     Sync,        // asking the system to put the file on the disk
     Close,       // closing the temporary file for writing
-    Lock,        // taking the save's turn among copies of the tool
+    Lock,        // taking the save's turn among copies of the tool (the turn file's opening and lock)
     Probe,       // asking whether another program holds the target (Windows)
     Check,       // reading the target again to see that it is still the file the save began from
     Confirm,     // making sure, once that look is done, that the target's name still leads to the

@@ -68,19 +68,57 @@ bool CreateTemporary(SaveFile* save)
     return Fail(error);
 }
 
+// How often a save opens the turn file anew within one try, when the holder removed the one it
+// had opened just before; only copies that keep ending turns at that instant make it run out.
+constexpr int TurnReopens = 8;
+
+// One try at the save's turn among copies of the tool: open the turn file, lock it, then make
+// sure its name still leads to the locked file, since a holder removes it as it ends and a file
+// removed so is nobody's turn. 0 when this save has the turn, or the error; the turn file is
+// closed again unless the turn was had, and removed when the file system keeps no locks.
+int TryTurn(SaveFile* save)
+{
+    for (int reopen = 0; reopen < TurnReopens; ++reopen) {
+        int error = OpenTurnFile(save);
+        if (error == 0) {
+            error = LockTurnFile(save);
+        }
+        bool same = false;
+        if (error == 0) {
+            error = TurnFileStillNamed(save, &same);
+        }
+        if (error == 0 && same) {
+            return 0;
+        }
+        ReleaseTurnFile(save, LocksUnsupported(error));
+        if (error != 0) {
+            return error;
+        }
+    }
+    return FileInUseError();
+}
+
+// What a wait for the save's turn came to.
+enum class Turn { Taken, NoLocks, Failed };
+
 // Takes the save's turn among copies of the tool, waiting up to about a second while another
-// copy's save has it; false when the wait ran out or the turn cannot be had.
-bool WaitForTurn(SaveFile* save)
+// copy's save has it. Where the file system keeps no locks there is no turn to take, and the
+// save goes on without one, as it does without attributes where none are kept.
+Turn WaitForTurn(SaveFile* save)
 {
     HoldWait wait{0};
     for (;;) {
         ClearSystemError();
-        const int error = TakeTurn(save);
+        const int error = TryTurn(save);
         if (error == 0) {
-            return true;
+            return Turn::Taken;
+        }
+        if (LocksUnsupported(error)) {
+            return Turn::NoLocks;
         }
         if (!WaitOutHold(&wait, RefusalMayPass(save, error))) {
-            return Fail(error);
+            Fail(error);
+            return Turn::Failed;
         }
     }
 }
@@ -109,7 +147,8 @@ int LookForChanges(SaveFile* save, const FileFingerprint& expected, bool* change
 // unchanged. Another copy of the tool never lands there: it waits for its turn.
 int PutTemporaryInPlace(SaveFile* save, const FileFingerprint* expected)
 {
-    if (!WaitForTurn(save)) {
+    const Turn turn = WaitForTurn(save);
+    if (turn == Turn::Failed) {
         return SaveFailed;
     }
     HoldWait wait{0};
@@ -144,7 +183,8 @@ int PutTemporaryInPlace(SaveFile* save, const FileFingerprint* expected)
             break;
         }
     }
-    EndTurn(save);
+    // The turn file goes while this save still holds its lock, then the lock with it.
+    ReleaseTurnFile(save, turn == Turn::Taken);
     return outcome;
 }
 

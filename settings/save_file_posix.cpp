@@ -1,12 +1,14 @@
 // The system calls of a save on POSIX systems: stat and realpath to look at the target and
 // follow a link to the file it names (readlink for a link to a file that is not there yet), open
-// with O_EXCL for the temporary file, which the save holds locked (flock) until it ends so that
-// no other save sweeps it away, write and fsync, a lock on the real file's folder for the save's
-// turn among copies of the tool, rename to put the new file in place in one step, and an fsync of
-// the folder to put the rename on the disk. The new file gets the old one's permission bits.
+// with O_EXCL for the temporary file, which the save holds locked until it ends so that no other
+// save sweeps it away, write and fsync, a lock on the turn file beside the real file for the
+// save's turn among copies of the tool, rename to put the new file in place in one step, and an
+// fsync of the folder to put the rename on the disk. The new file gets the old one's permission
+// bits. The locks are byte-range locks of the open file (F_OFD_SETLK): they reach every process,
+// NFS clients too where the server keeps locks, and Wine's locks of Windows programs on the same
+// file, and they go with the last descriptor of the open file, however the process ends.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -44,7 +46,8 @@ struct SaveSite {
     int writing;        // the temporary file open for writing, or -1
     int hold;           // a second descriptor of the temporary file, which keeps its lock until the
                         // save ends, also after the writing one is closed; -1 when there is none
-    int turn;           // the real file's folder, locked while this save has its turn; -1 when not
+    char* turnPath;     // the turn file's path, or null before the turn is first tried
+    int turn;           // the turn file, open (and locked once TryTurn succeeds); -1 when not
     mode_t keeps;       // the old file's permission bits
     FileIdentity read;  // the file the last look read
 };
@@ -247,27 +250,57 @@ bool StillAt(int descriptor, const char* path)
            open.st_ino == named.st_ino;
 }
 
-// Removes the file at path when it is a regular file of that folder (O_NOFOLLOW: a link there is
-// never followed out of it) that no process holds locked (a save holds its own temporary file
-// locked until it is renamed).
-void RemoveIfUnheld(const char* path)
+// One try at the exclusive lock of LockedByte of the open file: 0, EWOULDBLOCK while another open
+// file holds it (in this process or any other), or the error.
+int LockFileByte(int descriptor)
 {
-    int descriptor = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(LockedByte);
+    lock.l_len = 1;
+    if (fcntl(descriptor, F_OFD_SETLK, &lock) == 0) {
+        return 0;
+    }
+    return errno == EAGAIN || errno == EACCES ? EWOULDBLOCK : FailedCallError();
+}
+
+// Removes the file at path when it is a regular file of that folder (O_NOFOLLOW: a link there is
+// never followed out of it) whose lock this sweep gets: a save holds its own temporary file
+// locked until it is renamed, wherever it runs. True when it was removed.
+bool RemoveIfUnheld(const char* path)
+{
+    int descriptor = open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
-        return;
+        return false;
     }
     struct stat information;
-    if (fstat(descriptor, &information) == 0 && S_ISREG(information.st_mode) &&
-        flock(descriptor, LOCK_EX | LOCK_NB) == 0 && StillAt(descriptor, path)) {
-        unlink(path);
-    }
+    const bool removed = fstat(descriptor, &information) == 0 && S_ISREG(information.st_mode) &&
+                         LockFileByte(descriptor) == 0 && StillAt(descriptor, path) && unlink(path) == 0;
     close(descriptor);
+    return removed;
 }
 
 // True when the error says the file system keeps no such thing as the one asked for.
 bool NotSupported(int error)
 {
     return error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Locks the new temporary file against other saves' sweeps: 0, also where the file system keeps
+// no locks; EEXIST when a sweep took the file between its creation and the lock (the sweep holds
+// the lock, or the name no longer leads to the file), so that another name is tried; or the
+// error of the lock, which is never taken for a taken name.
+int LockTemporary(const SaveSite* site)
+{
+    int error = InjectedFault(FileStep::Hold);
+    if (error == 0) {
+        error = LockFileByte(site->writing);
+    }
+    if (error == EWOULDBLOCK || (error == 0 && !StillAt(site->writing, site->temporary))) {
+        return EEXIST;
+    }
+    return LocksUnsupported(error) ? 0 : error;
 }
 
 // Gives the new file the old one's permission bits, which the creation mask may have cut; a file
@@ -298,7 +331,7 @@ void CloseDescriptor(int& descriptor)
 int OpenSaveSite(SaveFile* save, const char* target)
 {
     save->site = static_cast<SaveSite*>(SafeMalloc(sizeof(SaveSite)));
-    *save->site = SaveSite{nullptr, nullptr, -1, -1, -1, 0, FileIdentity{}};
+    *save->site = SaveSite{nullptr, nullptr, -1, -1, nullptr, -1, 0, FileIdentity{}};
     if (target[0] == '\0') {
         return ENOENT;
     }
@@ -316,10 +349,15 @@ void SweepStaleTemporaries(SaveFile* save)
     char* folderPath = FolderOf(save->site->target);
     if (DIR* folder = opendir(folderPath)) {
         const char* name = NameOf(save->site->target);
-        while (const struct dirent* entry = readdir(folder)) {
+        int removed = 0;
+        while (removed < SweepLimit) {
+            const struct dirent* entry = readdir(folder);
+            if (entry == nullptr) {
+                break;
+            }
             if (IsTemporaryNameOf(entry->d_name, name)) {
                 char* path = PathIn(folderPath, entry->d_name);
-                RemoveIfUnheld(path);
+                removed += RemoveIfUnheld(path) ? 1 : 0;
                 SafeFree(path);
             }
         }
@@ -343,10 +381,8 @@ int CreateTemporaryFile(SaveFile* save, uint64_t number)
         error = site->writing < 0 ? FailedCallError() : 0;
     }
     const bool created = error == 0;
-    // Held from the start; a sweep that took the file between its creation and the lock leaves
-    // the name free, and another name is tried.
-    if (error == 0 && (flock(site->writing, LOCK_EX | LOCK_NB) != 0 || !StillAt(site->writing, site->temporary))) {
-        error = EEXIST;
+    if (error == 0) {
+        error = LockTemporary(site);
     }
     // The lock belongs to the open file, which the second descriptor keeps open after the
     // writing one is closed for the rename.
@@ -421,29 +457,47 @@ int CloseTemporary(SaveFile* save)
     return error != 0 ? error : InjectedFault(FileStep::Close);
 }
 
-int TakeTurn(SaveFile* save)
+int OpenTurnFile(SaveFile* save)
 {
     SaveSite* site = save->site;
+    if (site->turnPath == nullptr) {
+        const size_t size = std::strlen(site->target) + TurnFileSuffix.size() + 1;
+        site->turnPath = static_cast<char*>(SafeMalloc(size));
+        std::snprintf(site->turnPath, size, "%s%.*s", site->target, static_cast<int>(TurnFileSuffix.size()),
+                      TurnFileSuffix.data());
+    }
     if (int error = InjectedFault(FileStep::Lock)) {
         return error;
     }
-    if (site->turn < 0) {
-        char* folder = FolderOf(site->target);
-        site->turn = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        SafeFree(folder);
-        if (site->turn < 0) {
-            return FailedCallError();
-        }
-    }
-    if (flock(site->turn, LOCK_EX | LOCK_NB) == 0) {
-        return 0;
-    }
-    return errno == EWOULDBLOCK ? FileInUseError() : FailedCallError();
+    // O_NOFOLLOW: a link of that name is never followed out of the folder.
+    site->turn = open(site->turnPath, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return site->turn < 0 ? FailedCallError() : 0;
 }
 
-void EndTurn(SaveFile* save)
+int LockTurnFile(SaveFile* save)
 {
-    CloseDescriptor(save->site->turn);  // the lock goes with the descriptor
+    const int error = LockFileByte(save->site->turn);
+    return error == EWOULDBLOCK ? FileInUseError() : error;
+}
+
+int TurnFileStillNamed(const SaveFile* save, bool* same)
+{
+    *same = StillAt(save->site->turn, save->site->turnPath);
+    return 0;
+}
+
+void ReleaseTurnFile(SaveFile* save, bool remove)
+{
+    SaveSite* site = save->site;
+    if (site->turn >= 0 && remove) {
+        unlink(site->turnPath);
+    }
+    CloseDescriptor(site->turn);  // the lock goes with the open file's last descriptor
+}
+
+bool LocksUnsupported(int error)
+{
+    return error == ENOLCK || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
 int ReadyToPutInPlace(SaveFile*)
@@ -556,6 +610,7 @@ void CloseSaveSite(SaveFile* save)
     CloseDescriptor(site->turn);
     if (site->target != nullptr) SafeFree(site->target);
     if (site->temporary != nullptr) SafeFree(site->temporary);
+    if (site->turnPath != nullptr) SafeFree(site->turnPath);
     SafeFree(site);
 }
 

@@ -6,9 +6,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "settings/file_text.h"
 #include "settings/save_file.h"
+
+// The file beside the real target whose lock is the save's turn among copies of the tool: a
+// byte-range lock, which the system keeps for every process that reaches the file, from any
+// session, Wine prefix or machine, and lets go when its holder ends in any way.
+inline constexpr std::string_view TurnFileSuffix = ".setup-lock";
+// The byte a save locks in its turn file and in its temporary file: far past any text, so that
+// the lock, which Windows enforces on reads and writes, never stands in the way of a write.
+inline constexpr uint64_t LockedByte = 1ull << 40;
+// How many stale temporary files one save removes at most; the rest go at the next saves, so
+// that a folder full of them never holds the window up.
+inline constexpr int SweepLimit = 64;
 
 // Looks at the target: refuses an empty path, a folder and a read-only file; follows a link to
 // the file it names, also a link to a file that is not there yet (a save then creates that
@@ -18,12 +30,14 @@ int OpenSaveSite(SaveFile* save, const char* target);
 // Removes the temporary files that earlier saves left beside the real target when they were
 // killed: names of the save's own pattern only, each checked through the handle that would remove
 // it to be a regular file of that folder (not a folder, not a link to anywhere else), and only
-// those that no process holds open. Nothing else is ever removed; a file that cannot be removed
-// stays.
+// those whose lock it gets (a live save holds its own locked, wherever it runs), SweepLimit at
+// most. Nothing else is ever removed; a file that cannot be removed stays.
 void SweepStaleTemporaries(SaveFile* save);
 // Creates this save's temporary file beside the real target, named by the number in the save's
-// own pattern, only when no file of that name exists, and opens it for writing, held so that no
-// other save sweeps it away; nothing is left when it fails.
+// own pattern, only when no file of that name exists, and opens it for writing, locked so that no
+// other save sweeps it away (a file system that keeps no locks takes it unlocked); a file that a
+// sweep took between its creation and the lock counts as a taken name. Nothing is left when it
+// fails.
 int CreateTemporaryFile(SaveFile* save, uint64_t number);
 // True when a creation or a rename failed only because a file of that name is there.
 bool NameWasTaken(int error);
@@ -36,11 +50,20 @@ int WriteTemporary(SaveFile* save, const char* bytes, size_t count);
 int SyncTemporary(SaveFile* save);
 // Closes the temporary file for writing; it stays held against other saves' sweeps.
 int CloseTemporary(SaveFile* save);
-// One try at the save's turn among copies of the tool, named after the real target: 0 when this
-// save has it, FileInUseError() while another copy's save has it, or the error.
-int TakeTurn(SaveFile* save);
-// Gives the turn up (nothing when this save does not have it).
-void EndTurn(SaveFile* save);
+// Opens the turn file beside the real target, making it (hidden) when it is not there:
+// FileInUseError() while the one there is being removed, or the error.
+int OpenTurnFile(SaveFile* save);
+// One try at the lock of the open turn file: 0, FileInUseError() while another save holds it,
+// or the error (LocksUnsupported tells a file system that keeps no locks).
+int LockTurnFile(SaveFile* save);
+// *same when the turn file's name still leads to the file this save opened (its holder removes
+// it as it ends, so a file opened just before is no longer the turn).
+int TurnFileStillNamed(const SaveFile* save, bool* same);
+// Removes the turn file's name when asked (only while this save holds its lock) and closes it,
+// which lets the lock go; nothing when it is not open.
+void ReleaseTurnFile(SaveFile* save, bool remove);
+// True when the error says the file system keeps no locks.
+bool LocksUnsupported(int error);
 // Makes the closed temporary file ready to take the target's place (the old file's attributes
 // on it, where the file system keeps attributes) and asks whether another program holds the
 // target; done before the last look at the target, so that nothing but the rename comes after

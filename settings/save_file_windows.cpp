@@ -3,10 +3,12 @@
 // the target is followed to the file it names (GetFinalPathNameByHandleW), and that file is the
 // one replaced. The new file takes the old one's place with one rename (MoveFileExW), which
 // NTFS makes in one step; the hidden, system, archive and not-indexed attributes go on the new
-// file first, since a rename carries only the new file's own. The temporary file stays open
-// under a handle that shares it with everyone but a sweep of another save, until it is renamed.
-// Copies of the tool take turns at the look and the rename through a mutex named after the real
-// file, which the system releases when a holder ends in any way.
+// file first, since a rename carries only the new file's own. The temporary file stays open and
+// locked (LockFileEx) until the save ends, so that no other save sweeps it away. Copies of the
+// tool take turns at the look and the rename through the lock of a turn file beside the real
+// file. Byte-range locks reach every process that reaches the file, from any session or, over a
+// share, any machine (under Wine, from any prefix, where share modes and named objects do not),
+// and the system lets them go when a holder ends in any way.
 #include <windows.h>
 
 #include <cstdio>
@@ -19,9 +21,9 @@
 
 namespace {
 
-// Which file a look read, and as it was: its volume and file index, its length and the time of
-// its last write, or none. Another program's rename over it or removal changes the first, a write
-// in place the others.
+// Which file a look read, and as it was: its volume and file index, its length and the times of
+// its last write and last change, or none. Another program's rename over it or removal changes
+// the first, a write in place the others.
 struct FileIdentity {
     bool present;
     DWORD volume;
@@ -30,6 +32,7 @@ struct FileIdentity {
     DWORD lengthHigh;
     DWORD lengthLow;
     FILETIME written;
+    LARGE_INTEGER changed;
 };
 
 }  // namespace
@@ -39,9 +42,10 @@ struct SaveSite {
     wchar_t* target;     // full path of the file to replace
     wchar_t* temporary;  // full path of the temporary file, or null before one is created
     HANDLE writing;      // the temporary file open for writing, or invalid
-    HANDLE hold;         // the temporary file held open until the save ends, or invalid
-    HANDLE turn;         // the mutex of the save's turn among copies of the tool, or null
-    bool turnTaken;      // this save owns that mutex
+    HANDLE hold;         // the temporary file, locked until the save ends, or invalid
+    wchar_t* turnPath;   // full path of the turn file, or null before the turn is first tried
+    HANDLE turn;         // the turn file, open (and locked once the turn is had), or invalid
+    HANDLE look;         // the file the last look read, still open and denying writers, or invalid
     DWORD keeps;         // the old file's attributes that the new file takes over
     FileIdentity read;   // the file the last look read
 };
@@ -60,9 +64,6 @@ constexpr wchar_t TemporaryInfix[] = L".setup-";
 constexpr wchar_t TemporarySuffix[] = L".tmp";
 constexpr size_t TemporaryDigits = 16;
 
-// The start of the name of the mutex of a save's turn, in the session's namespace; 32
-// hexadecimal digits of the real file's path follow.
-constexpr wchar_t TurnPrefix[] = L"Local\\ZorbaxSetup.save.";
 // Bytes a single WriteFile call is given at most.
 constexpr size_t LargestWrite = 1u << 30;
 
@@ -145,16 +146,22 @@ int ExamineOpenFile(HANDLE file, BY_HANDLE_FILE_INFORMATION* information)
                                                          : FailedCallError();
 }
 
-// The identity the information gives.
-FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information)
+// The identity of the open file, whose information is given: 0, or the error.
+int IdentityOf(HANDLE file, const BY_HANDLE_FILE_INFORMATION& information, FileIdentity* identity)
 {
-    return FileIdentity{true,
-                        information.dwVolumeSerialNumber,
-                        information.nFileIndexHigh,
-                        information.nFileIndexLow,
-                        information.nFileSizeHigh,
-                        information.nFileSizeLow,
-                        information.ftLastWriteTime};
+    FILE_BASIC_INFO times{};
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof(times))) {
+        return FailedCallError();
+    }
+    *identity = FileIdentity{true,
+                             information.dwVolumeSerialNumber,
+                             information.nFileIndexHigh,
+                             information.nFileIndexLow,
+                             information.nFileSizeHigh,
+                             information.nFileSizeLow,
+                             information.ftLastWriteTime,
+                             times.ChangeTime};
+    return 0;
 }
 
 // True when both are the same file, unchanged, or both none.
@@ -163,7 +170,59 @@ bool SameIdentity(const FileIdentity& a, const FileIdentity& b)
     return a.present == b.present &&
            (!a.present || (a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow &&
                            a.lengthHigh == b.lengthHigh && a.lengthLow == b.lengthLow &&
-                           CompareFileTime(&a.written, &b.written) == 0));
+                           CompareFileTime(&a.written, &b.written) == 0 &&
+                           a.changed.QuadPart == b.changed.QuadPart));
+}
+
+// True when both open files are one file.
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// True when the path still leads to the open file: it was neither removed (nor is being removed)
+// nor replaced since it was opened.
+bool StillNamed(HANDLE file, const wchar_t* path)
+{
+    HANDLE named = CreateFileW(path, FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION open;
+    BY_HANDLE_FILE_INFORMATION byName;
+    const bool same = GetFileInformationByHandle(file, &open) && GetFileInformationByHandle(named, &byName) &&
+                      SameFile(open, byName);
+    CloseHandle(named);
+    return same;
+}
+
+// Where the lock of LockedByte lies, for LockFileEx and UnlockFileEx.
+OVERLAPPED LockedByteAt()
+{
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(LockedByte);
+    at.OffsetHigh = static_cast<DWORD>(LockedByte >> 32);
+    return at;
+}
+
+// One try at the exclusive lock of LockedByte through the open handle (opened for writing, as a
+// lock that keeps other writers out must be): 0, ERROR_LOCK_VIOLATION while another handle holds
+// it, in this process or any other, or the error.
+int LockHandleByte(HANDLE file)
+{
+    OVERLAPPED at = LockedByteAt();
+    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) ? 0
+                                                                                              : FailedCallError();
+}
+
+// Lets the lock of LockedByte go before the handle is closed, as the system asks, so that the
+// next holder need not wait for the system to clear it.
+void UnlockHandleByte(HANDLE file)
+{
+    OVERLAPPED at = LockedByteAt();
+    UnlockFileEx(file, 0, 1, 0, &at);
 }
 
 // The length of the open file; -1 when the system cannot tell.
@@ -186,7 +245,8 @@ bool MarkForRemoval(HANDLE file)
 // only for an open file, so the file is made for a moment, shared with nobody and removed at
 // once: made new and gone when its handle closes, also should the tool be ended meanwhile; a
 // link that the system follows only when it makes a file (Wine's Unix links) is followed so,
-// and the file is removed unless another program put bytes in it meanwhile. A missing folder on
+// and the file it made is removed unless another program put bytes in it meanwhile (a file that
+// another program made there in that instant is left alone). A missing folder on
 // the way gives the system's reason.
 int ResolveAbsentTarget(SaveSite* site)
 {
@@ -206,7 +266,10 @@ int ResolveAbsentTarget(SaveSite* site)
         if (file == INVALID_HANDLE_VALUE) {
             return FailedCallError();
         }
-        if (LengthOf(file) == 0) {
+        // Only a file this call made is removed: one that another program made in that instant
+        // is that program's, empty or not.
+        const bool made = GetLastError() != ERROR_ALREADY_EXISTS;
+        if (made && LengthOf(file) == 0) {
             MarkForRemoval(file);
         }
     }
@@ -292,31 +355,43 @@ wchar_t* FinalFolderPath(const wchar_t* folder)
     return path;
 }
 
-// Removes the candidate when it is a regular file of the folder itself, as the handle that
-// removes it shows (neither a folder nor a link, and the file the handle reaches is that
-// folder's entry, not a file elsewhere that a link there names), and no process has it open: the
-// system grants a handle that shares nothing only then.
-void RemoveIfUnheld(const wchar_t* path, const wchar_t* entry)
+// True when the open file is the folder's entry itself, as its handle shows: not a file elsewhere
+// that a link there names.
+bool IsEntryItself(HANDLE file, const wchar_t* entry)
 {
-    if (PathRefused(path) != 0) {
-        return;
-    }
-    HANDLE file = CreateFileW(path, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    BY_HANDLE_FILE_INFORMATION information;
-    wchar_t* reached = nullptr;
-    if (GetFileInformationByHandle(file, &information) &&
-        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-        (reached = FinalPathOf(file)) != nullptr && SamePath(reached, entry)) {
-        MarkForRemoval(file);
-    }
+    wchar_t* reached = FinalPathOf(file);
+    const bool itself = reached != nullptr && SamePath(reached, entry);
     if (reached != nullptr) {
         SafeFree(reached);
     }
+    return itself;
+}
+
+// Removes the candidate when it is a regular file of the folder itself, as the handle that
+// removes it shows (neither a folder nor a link, and the file the handle reaches is that
+// folder's entry), whose lock this sweep gets: a live save holds its temporary file locked,
+// wherever it runs. The entry is checked once the lock is had, since a save renames its file
+// away before it lets the lock go. True when it was removed.
+bool RemoveIfUnheld(const wchar_t* path, const wchar_t* entry)
+{
+    if (PathRefused(path) != 0) {
+        return false;
+    }
+    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE | DELETE, ShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    bool removed = false;
+    if (GetFileInformationByHandle(file, &information) &&
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        LockHandleByte(file) == 0) {
+        removed = IsEntryItself(file, entry) && StillNamed(file, path) && MarkForRemoval(file);
+        UnlockHandleByte(file);
+    }
     CloseHandle(file);
+    return removed;
 }
 
 // Asks whether the target can be taken away now: no program holds it open without sharing it.
@@ -389,32 +464,6 @@ bool IsWritableFile(const wchar_t* path)
     return attributes != INVALID_FILE_ATTRIBUTES && RefuseUnwritable(attributes) == 0;
 }
 
-// The name of the mutex of the turn of saves of the file at the full path: the path in upper
-// case (the file system ignores letter case) and without the \\?\ form (a network path without
-// its leading backslashes, so that its two forms are one), hashed, so that every copy of the tool
-// that saves that file, by whatever spelling, takes the same mutex.
-void TurnName(const wchar_t* path, wchar_t* name, size_t size)
-{
-    if (std::wcsncmp(path, L"\\\\?\\UNC\\", 8) == 0) {
-        path += 8;
-    } else if (std::wcsncmp(path, L"\\\\?\\", 4) == 0) {
-        path += 4;
-    } else if (std::wcsncmp(path, L"\\\\", 2) == 0) {
-        path += 2;
-    }
-    const int length = static_cast<int>(std::wcslen(path));
-    auto* upper = static_cast<wchar_t*>(SafeMalloc((static_cast<size_t>(length) + 1) * sizeof(wchar_t)));
-    int mapped = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, path, length, upper, length, nullptr, nullptr, 0);
-    if (mapped <= 0) {
-        std::wmemcpy(upper, path, static_cast<size_t>(length));
-        mapped = length;
-    }
-    const XXH128_hash_t hash = XXH3_128bits(upper, static_cast<size_t>(mapped) * sizeof(wchar_t));
-    SafeFree(upper);
-    std::swprintf(name, size, L"%ls%016llx%016llx", TurnPrefix, static_cast<unsigned long long>(hash.high64),
-                  static_cast<unsigned long long>(hash.low64));
-}
-
 // Closes the handle when it is open, and marks it closed.
 void CloseIfOpen(HANDLE& handle)
 {
@@ -424,12 +473,55 @@ void CloseIfOpen(HANDLE& handle)
     }
 }
 
+// The turn file's suffix in wide letters.
+void WideTurnSuffix(wchar_t* suffix, size_t size)
+{
+    size_t at = 0;
+    for (; at + 1 < size && at < TurnFileSuffix.size(); ++at) {
+        suffix[at] = static_cast<wchar_t>(TurnFileSuffix[at]);
+    }
+    suffix[at] = L'\0';
+}
+
+// Locks the new temporary file against other saves' sweeps: 0, also where the file system keeps
+// no locks; ERROR_FILE_EXISTS when a sweep took the file between its creation and the lock (the
+// sweep holds the lock, or the name no longer leads to the file), so that another name is tried;
+// or the error of the lock, which is never taken for a taken name.
+int LockTemporary(const SaveSite* site)
+{
+    int error = InjectedFault(FileStep::Hold, site->temporary);
+    if (error == 0) {
+        error = LockHandleByte(site->hold);
+    }
+    if (error == ERROR_LOCK_VIOLATION || (error == 0 && !StillNamed(site->hold, site->temporary))) {
+        return ERROR_FILE_EXISTS;
+    }
+    return LocksUnsupported(error) ? 0 : error;
+}
+
+// Lets the temporary file's lock go and closes its holding handle.
+void ReleaseTemporary(SaveSite* site)
+{
+    if (site->hold != INVALID_HANDLE_VALUE) {
+        UnlockHandleByte(site->hold);
+    }
+    CloseIfOpen(site->hold);
+}
+
 }  // namespace
 
 int OpenSaveSite(SaveFile* save, const char* target)
 {
     save->site = static_cast<SaveSite*>(SafeMalloc(sizeof(SaveSite)));
-    *save->site = SaveSite{nullptr, nullptr, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, nullptr, false, 0, FileIdentity{}};
+    *save->site = SaveSite{nullptr,
+                           nullptr,
+                           INVALID_HANDLE_VALUE,
+                           INVALID_HANDLE_VALUE,
+                           nullptr,
+                           INVALID_HANDLE_VALUE,
+                           INVALID_HANDLE_VALUE,
+                           0,
+                           FileIdentity{}};
     if (target[0] == '\0') {
         return ERROR_INVALID_NAME;
     }
@@ -469,16 +561,20 @@ void SweepStaleTemporaries(SaveFile* save)
         const size_t realSize = std::wcslen(realFolder) + 2 + MAX_PATH;
         auto* name = static_cast<wchar_t*>(SafeMalloc(size * sizeof(wchar_t)));
         auto* entry = static_cast<wchar_t*>(SafeMalloc(realSize * sizeof(wchar_t)));
+        // A drive's root has its backslash already (\\?\E:\), any other folder none.
+        const size_t realLength = std::wcslen(realFolder);
+        const wchar_t* separator = realLength > 0 && realFolder[realLength - 1] == L'\\' ? L"" : L"\\";
+        int removed = 0;
         do {
             if (IsTemporaryNameOf(found.cFileName, target + folderLength + 1)) {
                 std::swprintf(name, size, L"%.*ls\\%ls", static_cast<int>(folderLength), target, found.cFileName);
-                std::swprintf(entry, realSize, L"%ls\\%ls", realFolder, found.cFileName);
+                std::swprintf(entry, realSize, L"%ls%ls%ls", realFolder, separator, found.cFileName);
                 if (wchar_t* path = FullWidePath(name)) {
-                    RemoveIfUnheld(path, entry);
+                    removed += RemoveIfUnheld(path, entry) ? 1 : 0;
                     SafeFree(path);
                 }
             }
-        } while (FindNextFileW(search, &found));
+        } while (removed < SweepLimit && FindNextFileW(search, &found));
         FindClose(search);
         SafeFree(name);
         SafeFree(entry);
@@ -500,22 +596,31 @@ int CreateTemporaryFile(SaveFile* save, uint64_t number)
     }
     int error = InjectedFault(FileStep::Create, site->temporary);
     if (error == 0) {
-        site->writing = CreateFileW(site->temporary, GENERIC_WRITE, ShareWithReadersOnly, nullptr, CREATE_NEW,
+        site->writing = CreateFileW(site->temporary, GENERIC_WRITE, ShareAll, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         error = site->writing == INVALID_HANDLE_VALUE ? FailedCallError() : 0;
     }
-    // The second handle keeps the file from a sweep once the writing one is closed; it shares
-    // everything else, the rename included.
+    // The second handle holds the lock that keeps the file from a sweep, also once the writing
+    // one is closed; it shares everything, the rename included. A file a sweep is removing
+    // cannot be opened again: its name was taken.
     if (error == 0) {
-        site->hold = CreateFileW(site->temporary, FILE_READ_DATA, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-        error = site->hold == INVALID_HANDLE_VALUE ? FailedCallError() : 0;
+        site->hold = CreateFileW(site->temporary, GENERIC_READ | GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0,
+                                 nullptr);
+        if (site->hold == INVALID_HANDLE_VALUE) {
+            error = FailedCallError();
+            error = IsBeingDeleted(site->temporary) ? ERROR_FILE_EXISTS : error;
+        } else {
+            error = LockTemporary(site);
+        }
         if (error != 0) {
             CloseIfOpen(site->writing);
-            DeleteFileW(site->temporary);
+            if (!NameWasTaken(error)) {
+                DeleteFileW(site->temporary);  // a file that a sweep took is the sweep's to remove
+            }
         }
     }
     if (error != 0) {
-        CloseIfOpen(site->hold);
+        ReleaseTemporary(site);
         SafeFree(site->temporary);
         site->temporary = nullptr;
     }
@@ -575,43 +680,58 @@ int CloseTemporary(SaveFile* save)
     return error != 0 ? error : InjectedFault(FileStep::Close);
 }
 
-int TakeTurn(SaveFile* save)
+int OpenTurnFile(SaveFile* save)
 {
     SaveSite* site = save->site;
-    if (int error = InjectedFault(FileStep::Lock)) {
-        return error;
-    }
-    if (site->turn == nullptr) {
-        wchar_t name[80];
-        TurnName(site->target, name, sizeof(name) / sizeof(name[0]));
-        site->turn = CreateMutexW(nullptr, FALSE, name);
-        if (site->turn == nullptr) {
+    if (site->turnPath == nullptr) {
+        wchar_t suffix[16];
+        WideTurnSuffix(suffix, sizeof(suffix) / sizeof(suffix[0]));
+        site->turnPath = FullPathWithSuffix(site->target, suffix);
+        if (site->turnPath == nullptr) {
             return FailedCallError();
         }
     }
-    switch (WaitForSingleObject(site->turn, 0)) {
-    case WAIT_OBJECT_0:
-    case WAIT_ABANDONED:  // a copy whose save was ended: its file steps left the file whole
-        site->turnTaken = true;
-        return 0;
-    case WAIT_TIMEOUT:
-        return FileInUseError();
-    default:
-        return FailedCallError();
+    if (int error = InjectedFault(FileStep::Lock, site->turnPath)) {
+        return error;
     }
+    site->turn = CreateFileW(site->turnPath, GENERIC_READ | GENERIC_WRITE | DELETE, ShareAll, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (site->turn != INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    const int error = FailedCallError();
+    // The holder before is removing it: the next try makes it anew.
+    return error == ERROR_ACCESS_DENIED && IsBeingDeleted(site->turnPath) ? FileInUseError() : error;
 }
 
-void EndTurn(SaveFile* save)
+int LockTurnFile(SaveFile* save)
+{
+    const int error = LockHandleByte(save->site->turn);
+    return error == ERROR_LOCK_VIOLATION ? FileInUseError() : error;
+}
+
+int TurnFileStillNamed(const SaveFile* save, bool* same)
+{
+    *same = StillNamed(save->site->turn, save->site->turnPath);
+    return 0;
+}
+
+void ReleaseTurnFile(SaveFile* save, bool remove)
 {
     SaveSite* site = save->site;
-    if (site->turnTaken) {
-        ReleaseMutex(site->turn);
-        site->turnTaken = false;
+    if (site->turn == INVALID_HANDLE_VALUE) {
+        return;
     }
-    if (site->turn != nullptr) {
-        CloseHandle(site->turn);
-        site->turn = nullptr;
+    if (remove) {
+        MarkForRemoval(site->turn);
     }
+    UnlockHandleByte(site->turn);
+    CloseIfOpen(site->turn);
+}
+
+bool LocksUnsupported(int error)
+{
+    return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
 }
 
 int ReadTarget(SaveFile* save, FileFingerprint* fingerprint, bool* present)
@@ -619,6 +739,7 @@ int ReadTarget(SaveFile* save, FileFingerprint* fingerprint, bool* present)
     SaveSite* site = save->site;
     *present = false;
     site->read = FileIdentity{};
+    CloseIfOpen(site->look);
     if (int error = InjectedFault(FileStep::Check, site->target)) {
         return error;
     }
@@ -631,10 +752,18 @@ int ReadTarget(SaveFile* save, FileFingerprint* fingerprint, bool* present)
     BY_HANDLE_FILE_INFORMATION information;
     error = ExamineOpenFile(file, &information);
     if (error == 0) {
-        site->read = IdentityOf(information);
+        error = IdentityOf(file, information, &site->read);
+    }
+    if (error == 0) {
         error = FingerprintOfFile(file, fingerprint);
     }
-    CloseHandle(file);
+    // Kept open, denying writers, through the confirmation up to the rename: no write in place
+    // can land in between.
+    if (error == 0) {
+        site->look = file;
+    } else {
+        CloseHandle(file);
+    }
     return error;
 }
 
@@ -644,18 +773,20 @@ int TargetIsStillRead(const SaveFile* save, bool* same)
     if (int error = InjectedFault(FileStep::Confirm, site->target)) {
         return error;
     }
+    // The file the name leads to now, as it is now; while the look's handle keeps writers out, a
+    // change can only be another file put there or the file's removal (or, where the writer's
+    // system keeps no share modes of this one, a write that changed its length or times).
     HANDLE file = INVALID_HANDLE_VALUE;
     int error = OpenIfThere(site->target, FILE_READ_ATTRIBUTES, ShareAll,
                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, &file);
     FileIdentity now{};
     if (file != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION information;
-        if (GetFileInformationByHandle(file, &information)) {
-            now = IdentityOf(information);
-        } else {
-            error = FailedCallError();
-        }
+        error = GetFileInformationByHandle(file, &information) ? IdentityOf(file, information, &now)
+                                                                : FailedCallError();
         CloseHandle(file);
+    } else if (error == ERROR_ACCESS_DENIED && IsBeingDeleted(site->target)) {
+        error = 0;  // removed, and gone once the look lets go
     }
     *same = SameIdentity(now, site->read);
     return error;
@@ -679,7 +810,10 @@ int ReadyToPutInPlace(SaveFile* save)
 
 int PutInPlace(SaveFile* save, bool replace)
 {
-    const SaveSite* site = save->site;
+    SaveSite* site = save->site;
+    // Windows refuses a rename over a file that is open, the look's handle included: it goes
+    // last, so that only the rename call itself lies between it and the rename.
+    CloseIfOpen(site->look);
     if (int error = PathRefused(site->target)) {
         return error;
     }
@@ -725,10 +859,12 @@ void CloseSaveSite(SaveFile* save)
         return;
     }
     CloseIfOpen(site->writing);
-    CloseIfOpen(site->hold);
-    EndTurn(save);
+    ReleaseTemporary(site);
+    CloseIfOpen(site->look);
+    ReleaseTurnFile(save, false);
     if (site->target != nullptr) SafeFree(site->target);
     if (site->temporary != nullptr) SafeFree(site->temporary);
+    if (site->turnPath != nullptr) SafeFree(site->turnPath);
     SafeFree(site);
 }
 

@@ -13,6 +13,7 @@
 // replaces where it found no file), and a second copy of the tool never lands there: copies take
 // turns from the look to the end of the rename.
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@
 #endif
 
 #include "settings/file_fault.h"
+#include "settings/hold_wait.h"
 #include "settings/save_file.h"
+#include "tests/settings/save_locks.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {
@@ -38,7 +41,7 @@ constexpr const char* OldFile = "[Screen Setup]\nScreenWidth=640\n[Multiplayer]\
 constexpr const char* OthersFile = "[Screen Setup]\nScreenWidth=800\n[Multiplayer]\nColor=5\n";
 
 // What another program does at a step of the save.
-enum class Act { RewriteInPlace, RenameOver, Delete, Hold, Create, Read, SecondCopy };
+enum class Act { RewriteInPlace, RenameOver, Delete, Hold, Create, Read, SecondCopy, TurnElsewhere, HeldThenWritten };
 
 const char* NameOf(Act act)
 {
@@ -50,6 +53,8 @@ const char* NameOf(Act act)
     case Act::Create: return "creates it";
     case Act::Read: return "reads it";
     case Act::SecondCopy: return "saves in a second copy of the tool";
+    case Act::TurnElsewhere: return "takes the save's turn in another process, as a copy elsewhere does";
+    case Act::HeldThenWritten: return "holds it for a moment, then writes it";
     }
     return "?";
 }
@@ -63,34 +68,40 @@ struct Step {
     bool holdsFile;     // the save has the file open (Windows refuses a rename over an open file)
     bool afterRename;   // the new file is in place already
     bool withFileOnly;  // reached only when a file was there when the save began
+    bool writersOut;    // the save has the file open denying writers (Windows: from its look to
+                        // the rename, so that the confirmation has no gap before it)
 };
 
 // Every step of a save, in the order this system's save runs them.
 const std::vector<Step> Steps = {
-    {FileStep::Examine, "examine", false, false, false, false},
+    {FileStep::Examine, "examine", false, false, false, false, false},
 #ifdef _WIN32
-    {FileStep::Resolve, "resolve", false, true, false, false},  // the file's path asked of its handle
+    {FileStep::Resolve, "resolve", false, true, false, false, false},  // the file's path asked of its handle
 #else
-    {FileStep::Resolve, "resolve", false, false, false, false},
+    {FileStep::Resolve, "resolve", false, false, false, false, false},
 #endif
-    {FileStep::Sweep, "sweep", false, false, false, false},
-    {FileStep::Create, "create", false, false, false, false},
+    {FileStep::Sweep, "sweep", false, false, false, false, false},
+    {FileStep::Create, "create", false, false, false, false, false},
 #ifndef _WIN32
-    {FileStep::Keep, "keep", false, false, false, true},
+    {FileStep::Keep, "keep", false, false, false, true, false},
 #endif
-    {FileStep::Write, "write", false, false, false, false},
-    {FileStep::Sync, "sync", false, false, false, false},
-    {FileStep::Close, "close", false, false, false, false},
-    {FileStep::Lock, "turn", false, false, false, false},
+    {FileStep::Write, "write", false, false, false, false, false},
+    {FileStep::Sync, "sync", false, false, false, false, false},
+    {FileStep::Close, "close", false, false, false, false, false},
+    {FileStep::Lock, "turn", false, false, false, false, false},
 #ifdef _WIN32
-    {FileStep::Keep, "keep", true, false, false, true},
-    {FileStep::Probe, "probe", true, false, false, true},
+    {FileStep::Keep, "keep", true, false, false, true, false},
+    {FileStep::Probe, "probe", true, false, false, true, false},
 #endif
-    {FileStep::Check, "look", true, false, false, false},
-    {FileStep::Confirm, "confirm", true, false, false, false},
-    {FileStep::Replace, "rename", true, false, false, false},
+    {FileStep::Check, "look", true, false, false, false, false},
+#ifdef _WIN32
+    {FileStep::Confirm, "confirm", true, true, false, false, true},
+#else
+    {FileStep::Confirm, "confirm", true, false, false, false, false},
+#endif
+    {FileStep::Replace, "rename", true, false, false, false, false},
 #ifndef _WIN32
-    {FileStep::SyncFolder, "sync folder", true, false, true, false},
+    {FileStep::SyncFolder, "sync folder", true, false, true, false, false},
 #endif
 };
 
@@ -103,6 +114,7 @@ struct Other {
     bool deleted;          // the other removed the file
     std::string readSeen;  // what a reader found
     int secondResult;      // a second copy's result
+    bool turnHad;          // the other process had the save's turn
 #ifdef _WIN32
     HANDLE holder = INVALID_HANDLE_VALUE;
 #endif
@@ -142,6 +154,77 @@ int RunSecondCopy(const std::string& path)
     return code < 0 ? 99 : code - 10;
 }
 
+// The variable that asks this test program, started again, to take the save's turn of a file as a
+// copy of the tool elsewhere does, instead of running the tests: "PATH|NUMBER", the number naming
+// the events it answers through.
+constexpr const char* TurnHolderVariable = "ZORBAX_TURN_HOLDER";
+
+// The name of one of the turn holder's events.
+std::string TurnEventName(const char* what, unsigned long number)
+{
+    return std::string("Local\\ZorbaxTest.turn.") + what + "." + std::to_string(number);
+}
+
+// In the program started as the turn holder: one try at the turn; "had" or "missed" is said
+// through its event, and a turn that was had is kept until the test says "release".
+bool RunTheTurnHolderWhenAsked()
+{
+    char request[4096] = "";
+    if (GetEnvironmentVariableA(TurnHolderVariable, request, sizeof request) == 0) return false;
+    std::string text = request;
+    const size_t bar = text.rfind('|');
+    const unsigned long number = std::stoul(text.substr(bar + 1));
+    {
+        HeldTurn turn(text.substr(0, bar));
+        HANDLE said = OpenEventA(EVENT_MODIFY_STATE, FALSE, TurnEventName(turn.had ? "had" : "missed", number).c_str());
+        SetEvent(said);
+        if (turn.had) {
+            HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, TurnEventName("release", number).c_str());
+            WaitForSingleObject(release, 60000);
+        }
+    }
+    ExitProcess(0);
+}
+const bool TurnHolderChild = RunTheTurnHolderWhenAsked();
+
+// The turn holder as the test sees it.
+struct TurnHolder {
+    PROCESS_INFORMATION process;
+    HANDLE had;
+    HANDLE missed;
+    HANDLE release;
+};
+TurnHolder TheHolder;
+
+// Starts the turn holder for the file at path and waits for its word; true when it had the turn.
+bool TakeTheTurnElsewhere(const std::string& path)
+{
+    static unsigned long count = 0;
+    const unsigned long number = GetCurrentProcessId() * 1000ul + ++count;
+    TurnHolder& holder = TheHolder;
+    holder.had = CreateEventA(nullptr, TRUE, FALSE, TurnEventName("had", number).c_str());
+    holder.missed = CreateEventA(nullptr, TRUE, FALSE, TurnEventName("missed", number).c_str());
+    holder.release = CreateEventA(nullptr, TRUE, FALSE, TurnEventName("release", number).c_str());
+    holder.process = StartThisProgramWith(TurnHolderVariable, path + "|" + std::to_string(number));
+    if (holder.process.hProcess == nullptr) return false;
+    HANDLE answers[3] = {holder.had, holder.missed, holder.process.hProcess};
+    return WaitForMultipleObjects(3, answers, FALSE, 60000) == WAIT_OBJECT_0;
+}
+
+// Lets the turn holder end its turn and waits for its end.
+void EndTheTurnElsewhere()
+{
+    TurnHolder& holder = TheHolder;
+    SetEvent(holder.release);
+    if (holder.process.hProcess != nullptr) {
+        WaitForSingleObject(holder.process.hProcess, 60000);
+        CloseHandle(holder.process.hProcess);
+        CloseHandle(holder.process.hThread);
+    }
+    for (HANDLE event : {holder.had, holder.missed, holder.release}) CloseHandle(event);
+    holder = TurnHolder{};
+}
+
 // Opens the file for writing as a game writing it in place does, sharing it with readers only.
 HANDLE HoldForWriting(const std::string& path)
 {
@@ -167,6 +250,50 @@ int RunSecondCopy(const std::string& path)
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) - 10 : 99;
 }
+
+// The turn holder, a child process, as the test sees it: its pid and the pipe that releases it.
+struct TurnHolder {
+    pid_t child = -1;
+    int release = -1;
+};
+TurnHolder TheHolder;
+
+// Starts a child that takes the save's turn of the file at path as a copy of the tool elsewhere
+// does, keeping a turn it had until released; true when it had the turn.
+bool TakeTheTurnElsewhere(const std::string& path)
+{
+    int said[2];
+    int release[2];
+    if (pipe(said) != 0 || pipe(release) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(said[0]);
+        close(release[1]);
+        {
+            HeldTurn turn(path);
+            const char word = turn.had ? 'y' : 'n';
+            if (write(said[1], &word, 1) != 1) _exit(1);
+            char ignored = 0;
+            if (turn.had && read(release[0], &ignored, 1) < 0) _exit(1);
+        }
+        _exit(0);
+    }
+    close(said[1]);
+    close(release[0]);
+    char word = 'n';
+    const bool heard = read(said[0], &word, 1) == 1;
+    close(said[0]);
+    TheHolder = TurnHolder{child, release[1]};
+    return heard && word == 'y';
+}
+
+// Lets the turn holder end its turn and waits for its end.
+void EndTheTurnElsewhere()
+{
+    if (TheHolder.release >= 0) close(TheHolder.release);
+    if (TheHolder.child > 0) waitpid(TheHolder.child, nullptr, 0);
+    TheHolder = TurnHolder{};
+}
 #endif
 
 // Renames a finished file over zorbax.cfg, as a program that writes its files safely does; false
@@ -185,6 +312,16 @@ bool RenameOver(const std::string& path, const std::string& bytes)
     return renamed;
 }
 
+// Writes the file in place as another program does; false when the system refused it (Windows,
+// while the save has the file open denying writers).
+bool WriteIfAllowed(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return !file.fail();
+}
+
 // The other's action, at the moment the fault switch names.
 void ActNow()
 {
@@ -193,8 +330,7 @@ void ActNow()
     switch (other.act) {
     case Act::RewriteInPlace:
     case Act::Create:
-        WriteFileBytes(other.path, OthersFile);
-        other.wrote = OthersFile;
+        if (WriteIfAllowed(other.path, OthersFile)) other.wrote = OthersFile;
         break;
     case Act::RenameOver:
         if (RenameOver(other.path, OthersFile)) other.wrote = OthersFile;
@@ -214,6 +350,14 @@ void ActNow()
     case Act::SecondCopy:
         other.secondResult = RunSecondCopy(other.path);
         if (other.secondResult == 0) other.wrote = ReadFileBytes(other.path);
+        break;
+    case Act::TurnElsewhere:
+        other.turnHad = TakeTheTurnElsewhere(other.path);
+        break;
+    case Act::HeldThenWritten:
+        // The step itself is refused as by a holder that passes (the fault's error); the write
+        // lands while the save waits to try it again.
+        if (WriteIfAllowed(other.path, OthersFile)) other.wrote = OthersFile;
         break;
     }
 }
@@ -253,11 +397,14 @@ protected:
         TheOther = Other{};
         TheOther.path = path;
         TheOther.act = act;
-        ArmFileFault(FileFault{step.step, 0, 0, 1, ActNow});
+        ArmFileFault(FileFault{step.step, 0, act == Act::HeldThenWritten ? InUse : 0, 1, ActNow});
+        HoldPausesSkipped = act == Act::TurnElsewhere || act == Act::HeldThenWritten;
         const int result = IniSaveIfUnchanged(store, path.c_str());
         const int error = IniSaveError();
+        HoldPausesSkipped = false;
         ClearFileFaults();
         IniFree(store);
+        if (act == Act::TurnElsewhere) EndTheTurnElsewhere();
 #ifdef _WIN32
         if (act == Act::Hold && TheOther.holder != INVALID_HANDLE_VALUE && TheOther.holder != nullptr) {
             FinishTheHeldWrite(TheOther.holder, OthersFile);
@@ -309,8 +456,26 @@ protected:
             EXPECT_EQ(result, step.afterRename ? 0 : 1) << "a file created during a first save is the other's";
             break;
         case Act::Hold:
-            EXPECT_EQ(result, -1);
-            EXPECT_EQ(error, InUse);
+            if (step.writersOut) {
+                EXPECT_EQ(result, 0) << "held for writing while the save kept writers out";
+            } else {
+                EXPECT_EQ(result, -1);
+                EXPECT_EQ(error, InUse);
+            }
+            break;
+        case Act::TurnElsewhere:
+            // Before its turn the save waits for the other's turn and gives up; in its turn the
+            // other cannot have one.
+            EXPECT_EQ(other.turnHad, !step.inTurn) << "the other process had the turn: " << other.turnHad;
+            EXPECT_EQ(result, step.inTurn ? 0 : -1);
+            if (!step.inTurn) {
+                EXPECT_EQ(error, InUse);
+            }
+            break;
+        case Act::RewriteInPlace:
+            if (step.writersOut) {
+                EXPECT_TRUE(other.wrote.empty()) << "written in place while the save kept writers out";
+            }
             break;
         case Act::RenameOver:
             if (step.holdsFile) {
@@ -337,7 +502,8 @@ protected:
 
 TEST_F(SaveStepsTest, EveryStepAgainstEveryActionOfAnotherProgram)
 {
-    std::vector<Act> acts = {Act::RewriteInPlace, Act::RenameOver, Act::Delete, Act::Read, Act::SecondCopy};
+    std::vector<Act> acts = {Act::RewriteInPlace, Act::RenameOver, Act::Delete,        Act::Read,
+                             Act::SecondCopy,     Act::TurnElsewhere, Act::HeldThenWritten};
 #ifdef _WIN32
     // A hold stops nobody elsewhere: POSIX systems have no locks that writers must respect.
     acts.push_back(Act::Hold);

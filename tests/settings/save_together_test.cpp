@@ -14,7 +14,6 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -23,6 +22,7 @@
 #include "settings/hold_wait.h"
 #include "settings/save_file.h"
 #include "tests/fixtures/links_and_mounts.h"
+#include "tests/settings/save_locks.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {
@@ -52,35 +52,11 @@ void NoteTheNamesInTheFolder()
     NamesDuringTheSave = FolderNames(fs::path(OtherProgramsPath).parent_path().string());
 }
 
-// A file that a process holds open, as a save under way holds its temporary file (locked,
-// where POSIX systems need a lock to show it).
+// A temporary file of a save under way, held locked as that save holds it.
 struct HeldFile {
-    explicit HeldFile(const std::string& path)
-    {
-        WriteFileBytes(path, "a save under way");
-#ifdef _WIN32
-        handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
-#else
-        descriptor = open(path.c_str(), O_RDONLY);
-        flock(descriptor, LOCK_EX);
-#endif
-    }
-    ~HeldFile()
-    {
-#ifdef _WIN32
-        CloseHandle(handle);
-#else
-        close(descriptor);
-#endif
-    }
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-#ifdef _WIN32
-    HANDLE handle;
-#else
-    int descriptor;
-#endif
+    explicit HeldFile(const std::string& path) : written((WriteFileBytes(path, "a save under way"), true)), lock(path) {}
+    bool written;
+    LockedFile lock;
 };
 
 class SaveTogetherTest : public SettingsTest {
@@ -126,22 +102,10 @@ bool IsTemporaryName(const std::string& name)
     return std::regex_match(name, pattern);
 }
 
-// True when another save's sweep could take the file at path away now: it can be opened sharing
-// nothing (Windows), or locked (elsewhere).
+// True when another save's sweep could take the file at path away now: its lock could be had.
 bool SweepCouldTake(const std::string& path)
 {
-#ifdef _WIN32
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
-#else
-    int descriptor = open(path.c_str(), O_RDONLY);
-    if (descriptor < 0) return false;
-    const bool locked = flock(descriptor, LOCK_EX | LOCK_NB) == 0;
-    close(descriptor);
-    return locked;
-#endif
+    return LockCouldBeHad(path);
 }
 
 // How many of the save's temporary files a sweep could take away at the moment of the rename.
@@ -236,13 +200,17 @@ TEST_F(SaveTogetherTest, KilledAtAnyStepASaveLeavesTheWholeOldOrTheWholeNewFile)
         WriteFileBytes(path, OldFile);
         ASSERT_EQ(KilledSave(path, c.step, c.passes), FaultExitCode) << "the step was never reached";
         EXPECT_EQ(ReadFileBytes(path), c.renamed ? newFile : std::string(OldFile));
-        // At most the killed save's own temporary file is left: each save sweeps the one before.
+        // At most the killed save's own temporary file is left (each save sweeps the one before),
+        // and its turn file when it was killed in its turn (the next save takes it over).
         const std::vector<std::string> left = Names();
-        EXPECT_LE(left.size(), 2u);
-        for (const std::string& name : left) EXPECT_TRUE(name == "zorbax.cfg" || IsTemporaryName(name)) << name;
+        EXPECT_LE(left.size(), 3u);
+        for (const std::string& name : left) {
+            EXPECT_TRUE(name == "zorbax.cfg" || IsTemporaryName(name) || name == TurnFileNameOf("zorbax.cfg")) << name;
+        }
     }
     ASSERT_EQ(KilledSave(path, FileStep::Sync, 0), FaultExitCode);
-    EXPECT_EQ(Names().size(), 2u) << "a killed save leaves its temporary file";
+    const std::vector<std::string> left = Names();
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), IsTemporaryName), 1) << "a killed save leaves its temporary file";
 
     ASSERT_EQ(IniSave(ChangedStore(path), path.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(path), newFile);
@@ -277,7 +245,9 @@ TEST_F(SaveTogetherTest, EachSaveHasATemporaryNameOfItsOwnThatCannotRunOut)
         ASSERT_EQ(IniSaveIfUnchanged(handle, path.c_str()), 0) << IniSaveError();
         EXPECT_TRUE(FileFaultsSpent());
         for (const std::string& name : NamesDuringTheSave) {
-            if (!std::binary_search(oldNames.begin(), oldNames.end(), name)) temporaries.push_back(name);
+            if (!std::binary_search(oldNames.begin(), oldNames.end(), name) && name != TurnFileNameOf("zorbax.cfg")) {
+                temporaries.push_back(name);
+            }
         }
     }
     ASSERT_EQ(temporaries.size(), 2u);

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include <algorithm>
+#include <cstring>
+#include <cstdio>
 
 #include "settings/file_fault.h"
 
@@ -143,7 +145,7 @@ bool GiveToPlainUser(const std::string& path)
 #endif
 
 #ifdef _WIN32
-int RunThisProgramWith(const char* variable, const std::string& value)
+PROCESS_INFORMATION StartThisProgramWith(const char* variable, const std::string& value)
 {
     SetEnvironmentVariableA(variable, value.c_str());
     wchar_t program[MAX_PATH];
@@ -152,18 +154,49 @@ int RunThisProgramWith(const char* variable, const std::string& value)
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    const DWORD error = GetLastError();
     SetEnvironmentVariableA(variable, nullptr);
     if (!started) {
+        std::printf("this test program could not be started again for %s: %s\n", variable,
+                    SystemReason(static_cast<int>(error)).c_str());
+        return PROCESS_INFORMATION{};
+    }
+    return process;
+}
+
+int RunThisProgramWith(const char* variable, const std::string& value)
+{
+    PROCESS_INFORMATION process = StartThisProgramWith(variable, value);
+    if (process.hProcess == nullptr) {
         return -1;
     }
-    WaitForSingleObject(process.hProcess, 60000);
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+        std::printf("the run of this test program for %s did not end within 60 s\n", variable);
+    }
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    if (code >= 0xC0000000u) {
+        std::printf("the run of this test program for %s ended with exception 0x%08lx\n", variable, code);
+    }
     return static_cast<int>(code);
 }
 #endif
+
+std::string SystemReason(int error)
+{
+#ifdef _WIN32
+    char text[512] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(error), 0,
+                   text, sizeof(text), nullptr);
+    std::string words = text;
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ')) words.pop_back();
+#else
+    std::string words = std::strerror(error);
+#endif
+    return "error " + std::to_string(error) + ": " + words;
+}
 
 IniHandle ParseQuietly(const std::string& text)
 {

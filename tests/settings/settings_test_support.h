@@ -66,7 +66,13 @@ bool GiveToPlainUser(const std::string& path);
 // value (which the program looks for before any test runs, to do one thing instead), and waits
 // for it; its exit code, -1 when it could not be started.
 int RunThisProgramWith(const char* variable, const std::string& value);
+// Starts this test program again in the same way without waiting for it: its process, or null
+// handles (with the system's reason printed) when it could not be started.
+PROCESS_INFORMATION StartThisProgramWith(const char* variable, const std::string& value);
 #endif
+// The system's reason for the error code, as "error 28: No space left on device", for the message
+// of a check that a call failed or worked.
+std::string SystemReason(int error);
 // A store filled by parsing text; the parser's messages are swallowed.
 IniHandle ParseQuietly(const std::string& text);
 
