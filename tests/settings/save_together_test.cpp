@@ -14,6 +14,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -21,6 +22,7 @@
 #include "settings/file_fault.h"
 #include "settings/hold_wait.h"
 #include "settings/save_file.h"
+#include "settings/save_file_system.h"
 #include "tests/fixtures/links_and_mounts.h"
 #include "tests/settings/save_locks.h"
 #include "tests/settings/settings_test_support.h"
@@ -45,6 +47,35 @@ void AnotherProgramRemoves()
     fs::remove(OtherProgramsPath);
 }
 
+// Another program rewrites the file in place with bytes of the same length and puts its write time
+// back; whether the system let it write is noted.
+bool RewriteKeepingTimeLanded = false;
+void AnotherProgramRewritesKeepingItsTime()
+{
+#ifdef _WIN32
+    RewriteKeepingTimeLanded = false;
+    HANDLE file = CreateFileA(OtherProgramsPath.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    FILETIME written{};
+    GetFileTime(file, nullptr, nullptr, &written);
+    DWORD count = 0;
+    RewriteKeepingTimeLanded = WriteFile(file, OtherProgramsBytes.data(), static_cast<DWORD>(OtherProgramsBytes.size()),
+                                         &count, nullptr) && count == OtherProgramsBytes.size();
+    SetFileTime(file, nullptr, nullptr, &written);
+    CloseHandle(file);
+#else
+    struct stat before;
+    stat(OtherProgramsPath.c_str(), &before);
+    const int file = open(OtherProgramsPath.c_str(), O_WRONLY);
+    RewriteKeepingTimeLanded = file >= 0 && write(file, OtherProgramsBytes.data(), OtherProgramsBytes.size()) ==
+                                                static_cast<ssize_t>(OtherProgramsBytes.size());
+    if (file >= 0) close(file);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    utimensat(AT_FDCWD, OtherProgramsPath.c_str(), times, 0);
+#endif
+}
+
 // The names in the file's folder while the save is under way, taken at the fault switch's call.
 std::vector<std::string> NamesDuringTheSave;
 void NoteTheNamesInTheFolder()
@@ -65,6 +96,7 @@ protected:
     {
         path = ScratchPath("zorbax.cfg");
         OtherProgramsPath = path;
+        OtherProgramsBytes = "[Network]\nPort = 2600\n";
     }
     void TearDown() override
     {
@@ -291,6 +323,12 @@ TEST_F(SaveTogetherTest, ASaveSweepsOnlyTheStaleTemporaryFilesOfItsOwnPattern)
     fs::create_directories(outside.parent_path());
     WriteFileBytes(outside, "the player's own file");
     ASSERT_TRUE(MakeSymbolicLink(outside, ScratchPath("zorbax.cfg.setup-3333333333333333.tmp")));
+    // Links whose file has the pattern's name elsewhere, or is another file of this folder (the
+    // real file itself): the sweep compares the whole path the handle reaches, folder and name.
+    const fs::path sameName = fs::path(ScratchPath("elsewhere")) / "zorbax.cfg.setup-4444444444444444.tmp";
+    WriteFileBytes(sameName, "a file of the pattern's name elsewhere");
+    ASSERT_TRUE(MakeSymbolicLink(sameName, ScratchPath("zorbax.cfg.setup-4444444444444444.tmp")));
+    ASSERT_TRUE(MakeSymbolicLink(path, ScratchPath("zorbax.cfg.setup-5555555555555555.tmp")));
     {
         HeldFile held(ScratchPath("zorbax.cfg.setup-2222222222222222.tmp"));
         ASSERT_EQ(IniSave(IniLoad(path.c_str()), path.c_str()), 0);
@@ -301,12 +339,69 @@ TEST_F(SaveTogetherTest, ASaveSweepsOnlyTheStaleTemporaryFilesOfItsOwnPattern)
     expected.push_back("zorbax.cfg.setup-1111111111111111.tmp");
     expected.push_back("zorbax.cfg.setup-2222222222222222.tmp");
     expected.push_back("zorbax.cfg.setup-3333333333333333.tmp");
+    expected.push_back("zorbax.cfg.setup-4444444444444444.tmp");
+    expected.push_back("zorbax.cfg.setup-5555555555555555.tmp");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(), expected);
     for (const std::string& name : others) EXPECT_EQ(ReadFileBytes(ScratchPath(name)), "not a stale temporary file");
     EXPECT_EQ(ReadFileBytes(outside), "the player's own file");
-    EXPECT_TRUE(IsSymbolicLink(ScratchPath("zorbax.cfg.setup-3333333333333333.tmp")));
-    RemoveSymbolicLink(ScratchPath("zorbax.cfg.setup-3333333333333333.tmp"));
+    EXPECT_EQ(ReadFileBytes(sameName), "a file of the pattern's name elsewhere");
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(ScratchPath("zorbax.cfg.setup-5555555555555555.tmp")));
+    for (const char* link : {"zorbax.cfg.setup-3333333333333333.tmp", "zorbax.cfg.setup-4444444444444444.tmp",
+                             "zorbax.cfg.setup-5555555555555555.tmp"}) {
+        EXPECT_TRUE(IsSymbolicLink(ScratchPath(link))) << link;
+        RemoveSymbolicLink(ScratchPath(link));
+    }
+}
+
+// A folder full of stale temporary files never holds a save up: each save removes a bounded
+// number of them, and the next saves remove the rest.
+TEST_F(SaveTogetherTest, ASweepRemovesABoundedNumberOfFilesASave)
+{
+    WriteFileBytes(path, OldFile);
+    constexpr int Stale = 150;
+    for (int number = 0; number < Stale; ++number) {
+        char name[64];
+        std::snprintf(name, sizeof name, "zorbax.cfg.setup-%016x.tmp", number + 0x100);
+        WriteFileBytes(ScratchPath(name), "a killed save's");
+    }
+    auto staleLeft = [&] {
+        const std::vector<std::string> names = Names();
+        return static_cast<int>(std::count_if(names.begin(), names.end(), IsTemporaryName));
+    };
+    std::vector<int> left;
+    for (int save = 0; save < 4 && (left.empty() || left.back() > 0); ++save) {
+        ASSERT_EQ(IniSave(IniLoad(path.c_str()), path.c_str()), 0) << SystemReason(IniSaveError());
+        left.push_back(staleLeft());
+    }
+    EXPECT_EQ(left, (std::vector<int>{Stale - SweepLimit, Stale - 2 * SweepLimit, 0}));
+}
+
+// A write in place of the same length that lands at the confirmation, with its write time put back
+// as a copying program or a clock step may leave it, is never replaced: it is found (the time of
+// the file's last change is part of what the confirmation compares), or, on Windows, refused,
+// since the look's handle keeps writers out until the rename.
+TEST_F(SaveTogetherTest, ASameLengthWriteWithItsTimePutBackIsNeverReplaced)
+{
+    WriteFileBytes(path, OldFile);
+    IniHandle handle = IniLoad(path.c_str());
+    IniWriteRaw(handle, "Screen Setup", "ScreenWidth", "1024");
+    OtherProgramsBytes = "[Screen Setup]\nScreenWidth=800\n[Multiplayer]\nColor=5\n";
+    ASSERT_EQ(OtherProgramsBytes.size(), std::string(OldFile).size());
+    ArmFileFault(FileFault{FileStep::Confirm, 0, 0, 1, AnotherProgramRewritesKeepingItsTime});
+    const int result = IniSaveIfUnchanged(handle, path.c_str());
+    IniFree(handle);
+    ASSERT_TRUE(FileFaultsSpent());
+    if (RewriteKeepingTimeLanded) {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(ReadFileBytes(path), OtherProgramsBytes);
+    } else {
+#ifndef _WIN32
+        ADD_FAILURE() << "the rewrite did not land";
+#endif
+        EXPECT_EQ(result, 0);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"zorbax.cfg"});
 }
 
 // A checked save finds another program's finished write before its rename (here, at any of its
