@@ -2,6 +2,7 @@
 #include "tests/together/game_writer_run.h"
 
 #include "tests/together/setup_process.h"
+#include "tests/together/trial_support.h"
 
 namespace {
 
@@ -37,8 +38,10 @@ PROCESS_INFORMATION StartGameWriter(const std::filesystem::path& folder, const c
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.string().c_str(), &startup, &process))
+                        folder.string().c_str(), &startup, &process)) {
+        PrintFailure("starting " + program + " in " + folder.string());
         return PROCESS_INFORMATION{};
+    }
     return process;
 }
 

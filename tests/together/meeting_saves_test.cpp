@@ -22,32 +22,6 @@ namespace fs = std::filesystem;
 // How long the other program holds the file, or the game takes to rewrite it.
 constexpr DWORD HoldMs = 600;
 
-// A player's change in the Music, Sound and Video dialog: a box ticked or unticked, and the entry
-// it sets.
-struct PlayerChange {
-    const char* what;
-    int button;
-    const char* name;
-    const char* value;
-};
-
-// Copy A turns sound effects off, copy B picks 8-bit samples (the file has them on and 16-bit).
-constexpr PlayerChange Changes[2] = {
-    {"A's sound off", IDC_SOUND_ENABLED, "FXDevice", "-1"},
-    {"B's 8-bit samples", IDC_8BIT, "NumBits", "8"},
-};
-
-// Makes the change in the copy's dialog and closes it; false when the dialog did not come.
-bool MakeChange(const SetupRun& run, const PlayerChange& change)
-{
-    ClickButton(run.main, IDC_MUSIC_SOUND_VIDEO);
-    const HWND dialog = WaitForWindow(run, SoundVideoCaption);
-    if (dialog == nullptr) return false;
-    ClickButton(dialog, change.button);
-    ClickButton(dialog, IDOK);
-    return WaitForWindow(run, MainCaption) != nullptr;
-}
-
 // What the rounds of one kind came to.
 struct MeetingCounts {
     int rounds = 0;
@@ -74,7 +48,7 @@ void MeetingRound(const fs::path& root, int round, bool gameWrites, MeetingCount
     SetupRun copies[2] = {StartSetup(folder), StartSetup(folder)};
     ++counts->rounds;
     bool ready = copies[0].main != nullptr && copies[1].main != nullptr;
-    for (int copy = 0; copy < 2 && ready; ++copy) ready = MakeChange(copies[copy], Changes[copy]);
+    for (int copy = 0; copy < 2 && ready; ++copy) ready = MakeSoundChange(copies[copy], MeetingChanges[copy]);
     if (!ready) {
         Note(counts, "round " + std::to_string(round) + ": a copy's windows did not come");
         counts->otherOutcome += 2;
@@ -116,9 +90,10 @@ void MeetingRound(const fs::path& root, int round, bool gameWrites, MeetingCount
         if (game.hProcess != nullptr) WaitForExit(game, WindowWaitMs);
         FileEntries file = ReadEntries(ReadBytes(folder / "zorbax.cfg"));
         for (int copy = 0; copy < 2; ++copy) {
-            if (saidSaved[copy] && ValueOf(file, "Sound Setup", Changes[copy].name) != Changes[copy].value) {
+            const SoundChange& change = MeetingChanges[copy];
+            if (saidSaved[copy] && ValueOf(file, "Sound Setup", change.name) != change.value) {
                 ++counts->changesLost;
-                Note(counts, "round " + std::to_string(round) + ": " + Changes[copy].what + " lost");
+                Note(counts, "round " + std::to_string(round) + ": " + change.what + " lost");
             }
         }
         if (gameWrites) {

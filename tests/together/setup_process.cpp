@@ -3,6 +3,7 @@
 
 #include "dialogs/resource.h"
 #include "tests/app/other_process.h"
+#include "tests/together/trial_support.h"
 
 SetupRun LaunchSetup(const std::filesystem::path& folder)
 {
@@ -12,8 +13,10 @@ SetupRun LaunchSetup(const std::filesystem::path& folder)
     startup.cb = sizeof(startup);
     SetupRun run{};
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.string().c_str(), &startup, &run.process))
+                        folder.string().c_str(), &startup, &run.process)) {
+        PrintFailure("starting " + program + " in " + folder.string());
         return SetupRun{};
+    }
     return run;
 }
 
@@ -43,6 +46,16 @@ void ChooseRow(HWND dialog, int list, int row)
                         SMTO_NORMAL, WindowWaitMs, &ignored);
 }
 
+bool MakeSoundChange(const SetupRun& run, const SoundChange& change)
+{
+    ClickButton(run.main, IDC_MUSIC_SOUND_VIDEO);
+    const HWND dialog = WaitForWindow(run, SoundVideoCaption);
+    if (dialog == nullptr) return false;
+    ClickButton(dialog, change.button);
+    ClickButton(dialog, IDOK);
+    return WaitForWindow(run, MainCaption) != nullptr;
+}
+
 std::string AnswerBox(HWND box, int button)
 {
     char text[1024] = "";
@@ -62,12 +75,7 @@ BoxAnswer AnswerBoxOf(const SetupRun& run, const char* caption, int button)
 
 std::string InUseText()
 {
-    char reason[512] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_SHARING_VIOLATION, 0,
-                   reason, sizeof(reason), nullptr);
-    std::string text = std::string(SaveFailedText) + "\n\n" + reason;
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
+    return std::string(SaveFailedText) + "\n\n" + SystemText(ERROR_SHARING_VIOLATION);
 }
 
 // Answers No to the question about saving on leaving, should the process ask it before ending.

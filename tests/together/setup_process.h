@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "dialogs/resource.h"
+
 inline constexpr const char* MainCaption = "Zorbax Configuration";
 inline constexpr const char* SoundVideoCaption = "Music, Sound and Video";
 inline constexpr const char* SaveCaption = "Save Configuration Changes";
@@ -32,6 +34,23 @@ HWND WaitForWindow(const SetupRun& run, const char* caption);
 void ClickButton(HWND dialog, int button);
 // Chooses a row of a drop-down list: the selection, then the notice the list sends its dialog.
 void ChooseRow(HWND dialog, int list, int row);
+
+// A player's change in the Music, Sound and Video dialog: a box ticked or unticked, and the
+// [Sound Setup] entry it sets.
+struct SoundChange {
+    const char* what;
+    int button;
+    const char* name;
+    const char* value;
+};
+// The changes of two copies whose saves meet: A turns sound effects off, B picks 8-bit samples
+// (the trials' file has them on and 16-bit).
+inline constexpr SoundChange MeetingChanges[2] = {
+    {"A's sound off", IDC_SOUND_ENABLED, "FXDevice", "-1"},
+    {"B's 8-bit samples", IDC_8BIT, "NumBits", "8"},
+};
+// Makes the change in the copy's dialog and closes it; false when the dialog did not come.
+bool MakeSoundChange(const SetupRun& run, const SoundChange& change);
 
 // A message box as the player saw it.
 struct BoxAnswer {

@@ -2,6 +2,7 @@
 #include "tests/together/trial_support.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -71,9 +72,39 @@ double NowMs()
     return static_cast<double>(counter.QuadPart) / ticksPerMs;
 }
 
-void WaitUntilMs(double momentMs)
+double WallClockMs()
 {
-    const double sleepMs = momentMs - NowMs() - 2.0;
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return static_cast<double>(ticks) / 10000.0;  // 100-ns ticks
+}
+
+void WaitUntilMs(double momentMs, double (*clock)())
+{
+    const double sleepMs = momentMs - clock() - 2.0;
     if (sleepMs >= 1.0) Sleep(static_cast<DWORD>(sleepMs));
-    while (NowMs() < momentMs) YieldProcessor();
+    while (clock() < momentMs) YieldProcessor();
+}
+
+std::string SystemText(DWORD error)
+{
+    char buffer[512] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, buffer,
+                   sizeof(buffer), nullptr);
+    std::string text = buffer;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+std::string SystemReason(DWORD error)
+{
+    return "error " + std::to_string(error) + ": " + SystemText(error);
+}
+
+void PrintFailure(const std::string& what)
+{
+    const DWORD error = GetLastError();
+    std::fprintf(stderr, "%s failed: %s\n", what.c_str(), SystemReason(error).c_str());
+    std::fflush(stderr);
 }

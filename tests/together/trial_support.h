@@ -1,5 +1,6 @@
 // What the trials share besides setup.exe itself: their folders and files, the number of trials
-// a run asks for, random moments and a clock precise enough to hit them.
+// a run asks for, random moments and clocks precise enough to hit them, and the system's reason
+// when a call fails.
 #pragma once
 
 #include <windows.h>
@@ -29,6 +30,17 @@ std::mt19937 RandomGenerator(unsigned* seed);
 
 // Milliseconds on a clock of microsecond precision.
 double NowMs();
+// Milliseconds on the wall clock, to a microsecond: a moment on it means the same to programs in
+// different Wine prefixes (different Wine servers), as to two PCs kept in time.
+double WallClockMs();
 // Waits until the clock shows that moment: sleeps for the most of it and spins the rest, so
 // that the moment is met to well within a millisecond.
-void WaitUntilMs(double momentMs);
+void WaitUntilMs(double momentMs, double (*clock)() = NowMs);
+
+// The system's message for the error code, without the line break it ends with.
+std::string SystemText(DWORD error);
+// The system's reason for the error code, as "error 2: The system cannot find the file specified."
+std::string SystemReason(DWORD error);
+// Prints what failed with the system's reason for the last error, so that a failure on a loaded
+// machine says why, not only that.
+void PrintFailure(const std::string& what);
