@@ -40,6 +40,7 @@ test-fuzz: fuzz-build
 test-windows: windows
 	ctest --test-dir $(WINDOWS) --output-on-failure -j2; status=$$?; $(WINE_RUN) --stop; \
 	  cmake/wine-run.sh --prefix $(CURDIR)/$(WINDOWS)/wineprefix-150 --stop; \
+	  cmake/wine-run.sh --prefix $(CURDIR)/$(WINDOWS)/wineprefix-second --stop; \
 	  cmake/wine-run.sh --prefix $(CURDIR)/$(WINDOWS)/wineprefix-demo-test --stop; exit $$status
 
 test: test-native test-fuzz test-windows
