@@ -323,18 +323,20 @@ TEST_F(SaveTogetherTest, ASaveSweepsOnlyTheStaleTemporaryFilesOfItsOwnPattern)
     fs::create_directories(outside.parent_path());
     WriteFileBytes(outside, "the player's own file");
     ASSERT_TRUE(MakeSymbolicLink(outside, ScratchPath("zorbax.cfg.setup-3333333333333333.tmp")));
-    // Links whose file has the pattern's name elsewhere, or is another file of this folder (the
-    // real file itself): the sweep compares the whole path the handle reaches, folder and name.
+    // Links whose file has the pattern's name elsewhere, or is another file of this folder: the
+    // sweep compares the whole path the handle reaches, folder and name.
     const fs::path sameName = fs::path(ScratchPath("elsewhere")) / "zorbax.cfg.setup-4444444444444444.tmp";
     WriteFileBytes(sameName, "a file of the pattern's name elsewhere");
     ASSERT_TRUE(MakeSymbolicLink(sameName, ScratchPath("zorbax.cfg.setup-4444444444444444.tmp")));
-    ASSERT_TRUE(MakeSymbolicLink(path, ScratchPath("zorbax.cfg.setup-5555555555555555.tmp")));
+    WriteFileBytes(ScratchPath("notes.txt"), "the player's notes beside the game");
+    ASSERT_TRUE(MakeSymbolicLink(ScratchPath("notes.txt"), ScratchPath("zorbax.cfg.setup-5555555555555555.tmp")));
     {
         HeldFile held(ScratchPath("zorbax.cfg.setup-2222222222222222.tmp"));
         ASSERT_EQ(IniSave(IniLoad(path.c_str()), path.c_str()), 0);
     }
     std::vector<std::string> expected = others;
     expected.push_back("elsewhere");
+    expected.push_back("notes.txt");
     expected.push_back("zorbax.cfg");
     expected.push_back("zorbax.cfg.setup-1111111111111111.tmp");
     expected.push_back("zorbax.cfg.setup-2222222222222222.tmp");
@@ -346,7 +348,7 @@ TEST_F(SaveTogetherTest, ASaveSweepsOnlyTheStaleTemporaryFilesOfItsOwnPattern)
     for (const std::string& name : others) EXPECT_EQ(ReadFileBytes(ScratchPath(name)), "not a stale temporary file");
     EXPECT_EQ(ReadFileBytes(outside), "the player's own file");
     EXPECT_EQ(ReadFileBytes(sameName), "a file of the pattern's name elsewhere");
-    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(ScratchPath("zorbax.cfg.setup-5555555555555555.tmp")));
+    EXPECT_EQ(ReadFileBytes(ScratchPath("zorbax.cfg.setup-5555555555555555.tmp")), "the player's notes beside the game");
     for (const char* link : {"zorbax.cfg.setup-3333333333333333.tmp", "zorbax.cfg.setup-4444444444444444.tmp",
                              "zorbax.cfg.setup-5555555555555555.tmp"}) {
         EXPECT_TRUE(IsSymbolicLink(ScratchPath(link))) << link;
