@@ -28,12 +28,15 @@ struct KillCounts {
     int mostTemporaries = 0;  // the most temporary files of saves seen beside zorbax.cfg after a kill
 };
 
-// The number of temporary files of saves in the folder.
+// The number of temporary files of saves in the folder (not the turn file, zorbax.cfg.setup-lock,
+// which a save killed in its turn leaves for the next save to take over).
 int TemporariesIn(const fs::path& folder)
 {
     int count = 0;
-    for (const auto& entry : fs::directory_iterator(folder))
-        count += entry.path().filename().string().rfind("zorbax.cfg.setup-", 0) == 0 ? 1 : 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        count += name.rfind("zorbax.cfg.setup-", 0) == 0 && name.ends_with(".tmp") ? 1 : 0;
+    }
     return count;
 }
 
