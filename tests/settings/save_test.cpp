@@ -339,10 +339,18 @@ TEST_F(SaveTest, AFileSystemWithoutAttributesTakesTheNewFileAsItIs)
     EXPECT_NE(ReadFileBytes(path), OldContent);
     EXPECT_EQ(FolderNames(fs::path(path).parent_path().string()), std::vector<std::string>{"zorbax.cfg"});
 
-    WriteFileBytes(path, OldContent);
-    ArmFileFault(FileFault{FileStep::Keep, 0, DiskFull});
-    ExpectFailedSave(handle, path, OldContent);
-    EXPECT_EQ(IniSaveError(), DiskFull);
+    // "Access denied" is the system refusing this file, for as long as the save tries, not a file
+    // system without attributes.
+    HoldPausesSkipped = true;
+    for (int refusal : {DiskFull, AccessDenied}) {
+        SCOPED_TRACE(SystemReason(refusal));
+        WriteFileBytes(path, OldContent);
+        ArmFileFault(FileFault{FileStep::Keep, 0, refusal, 1000});
+        ExpectFailedSave(handle, path, OldContent);
+        EXPECT_EQ(IniSaveError(), refusal);
+        ClearFileFaults();
+    }
+    HoldPausesSkipped = false;
 }
 
 #ifdef _WIN32
