@@ -51,6 +51,16 @@ void ShowTheOpenDialog(HWND dialog)
     if (open != dialog) SetForegroundWindow(open);
 }
 
+// Brings a minimized main window back, and with it the dialogs that were hidden as it was
+// minimized (ShowWindow alone leaves them hidden under Wine), so that the one on top can come
+// into view.
+void RestoreMinimized(HWND main)
+{
+    if (!IsIconic(main)) return;
+    ShowWindow(main, SW_RESTORE);
+    ShowOwnedPopups(main, TRUE);
+}
+
 // Gives a dialog's answer to a message whose result is not the handler's return value.
 INT_PTR Answer(HWND dialog, LRESULT result)
 {
@@ -84,10 +94,11 @@ INT_PTR CALLBACK ServicesDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         FollowSessionEnd(dialog, wParam);
         return Answer(dialog, 0);
     case SessionEndRefused:
-        // The answer has gone out: the dialog on top comes forward, or the main dialog leaves
-        // as on Escape, with the question on leaving.
-        if (SessionRefusalStillHolds()) return ServicesDialogProc(dialog, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
+        // The answer has gone out: a minimized main window is restored, then the dialog on top
+        // comes forward, or the main dialog leaves as on Escape, with the question on leaving.
+        if (!SessionRefusalStillHolds()) return TRUE;
+        RestoreMinimized(dialog);
+        return ServicesDialogProc(dialog, WM_COMMAND, IDCANCEL, 0);
     case WM_DESTROY:
         TakeBackReasonOf(dialog);
         break;

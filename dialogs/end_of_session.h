@@ -1,9 +1,9 @@
 // The end of the Windows session while the tool is open. With unsaved changes every window of
 // the tool refuses it, gives Windows the reason on the main window and, once that answer has
-// gone out, brings forward the dialog on top or, with none over the main dialog, leaves as
-// "Exit" does: the question, a save on Yes, the end. With nothing unsaved it lets the session
-// end. Either way, a session that ends anyway ends the tool without writing anything: only
-// the player saves.
+// gone out, restores a minimized main window and brings forward the dialog on top or, with none
+// over the main dialog, leaves as "Exit" does: the question, a save on Yes, the end. With
+// nothing unsaved it lets the session end. Either way, a session that ends anyway ends the tool
+// without writing anything: only the player saves.
 #pragma once
 
 #include <windows.h>

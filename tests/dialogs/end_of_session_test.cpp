@@ -73,13 +73,31 @@ int RunSetup(const std::vector<UserStep>& steps)
     }));
 }
 
+// EnumThreadWindows callback: collects the windows of the dialog class, shown or hidden.
+BOOL CALLBACK CollectDialogs(HWND window, LPARAM lParam)
+{
+    char kind[16] = {};
+    GetClassNameA(window, kind, sizeof kind);
+    if (lstrcmpA(kind, "#32770") == 0) reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(window);
+    return TRUE;
+}
+
+// The dialogs and message boxes of the tool, shown or hidden: Windows asks every top-level
+// window of a program, a dialog hidden with its minimized owner too.
+std::vector<HWND> ToolWindows()
+{
+    std::vector<HWND> windows;
+    EnumThreadWindows(GetCurrentThreadId(), CollectDialogs, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
 // Asks every window of the tool whether the session may end, as Windows asks each top-level
 // window of a program, then tells each whether it ends: it does when every one agreed. The
 // answers, in the windows' order.
 std::vector<LRESULT> EndTheSession()
 {
     std::vector<LRESULT> answers;
-    const std::vector<HWND> windows = ShownWindows();
+    const std::vector<HWND> windows = ToolWindows();
     bool agreed = true;
     for (HWND window : windows) {
         answers.push_back(SendMessageA(window, WM_QUERYENDSESSION, 0, 0));
@@ -94,8 +112,8 @@ std::vector<LRESULT> EndTheSession()
 std::vector<LRESULT> EndTheSessionAnyway()
 {
     std::vector<LRESULT> answers;
-    for (HWND window : ShownWindows()) answers.push_back(SendMessageA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
-    for (HWND window : ShownWindows()) SendMessageA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    for (HWND window : ToolWindows()) answers.push_back(SendMessageA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    for (HWND window : ToolWindows()) SendMessageA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
     return answers;
 }
 
@@ -126,6 +144,19 @@ const std::vector<Opening>& Openings()
          {Click(Select, IDCANCEL), Click(Advanced, IDOK), Click(Devices, IDOK)}},
     };
     return openings;
+}
+
+// Minimizes the main window as the player does: a click on its minimize box or, while a dialog
+// is open over it (it is then disabled and takes no system command), from the taskbar, where the
+// system hides the dialogs the main window owns and then minimizes it.
+void MinimizeAsThePlayerDoes(HWND main)
+{
+    if (IsWindowEnabled(main)) {
+        SendMessageA(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return;
+    }
+    ShowOwnedPopups(main, FALSE);
+    ShowWindow(main, SW_MINIMIZE);
 }
 
 // Appends steps to a script.
@@ -226,6 +257,40 @@ TEST_F(EndOfSessionTest, WithUnsavedChangesTheDialogOnTopStaysInFront)
         });
         EXPECT_EQ(RunSetup(steps), 0);
         EXPECT_TRUE(FileIsHere(ConfigFileName));
+    }
+}
+
+// Unsaved changes with the main window minimized, and with it the dialogs open over it: every
+// window refuses, and then the main window is restored and the dialog on top, or with none the
+// question on leaving, is in view (the step waits for it), in front and active.
+TEST_F(EndOfSessionTest, AMinimizedMainWindowComesBackWithTheDialogOnTopInFront)
+{
+    for (const Opening& opening : Openings()) {
+        SCOPED_TRACE(opening.name);
+        DeleteFileA(ConfigFileName);
+        Config.ConfigChanged = 1;
+        const bool dialogOpen = opening.front != Main;
+        std::vector<UserStep> steps = opening.open;
+        steps.push_back(Check(opening.front, [dialogOpen](HWND) {
+            const HWND main = ThreadWindow(Main);
+            MinimizeAsThePlayerDoes(main);
+            ASSERT_TRUE(IsIconic(main)) << "the main window was not minimized";
+            if (dialogOpen) {
+                EXPECT_LT(ShownWindows().size(), ToolWindows().size()) << "no dialog was hidden with it";
+            }
+            for (LRESULT answer : EndTheSession()) EXPECT_EQ(answer, FALSE);
+        }));
+        steps.push_back(Check(dialogOpen ? opening.front : SaveCaption, [](HWND shown) {
+            EXPECT_FALSE(IsIconic(ThreadWindow(Main))) << "the main window is still minimized";
+            EXPECT_EQ(GetForegroundWindow(), shown);
+            EXPECT_EQ(GetActiveWindow(), shown);
+        }));
+        Append(steps, opening.finish);
+        if (dialogOpen) steps.push_back(Click(Main, IDC_EXIT));
+        steps.push_back(AnswerMessage(SaveCaption, SaveNowText, IDNO, IDI_QUESTION));
+        EXPECT_EQ(RunSetup(steps), 0);
+        EXPECT_FALSE(FileIsHere(ConfigFileName));
+        EXPECT_TRUE(ShownWindows().empty());
     }
 }
 

@@ -305,10 +305,22 @@ static void DoStep(HWND window, const UserStep& step)
     }
 }
 
-// After a timeout: ends the modal window in front, so that every loop unwinds.
+// EnumThreadWindows callback: keeps the first enabled window of the dialog class, shown or not.
+static BOOL CALLBACK MatchEnabledDialog(HWND window, LPARAM lParam)
+{
+    char kind[16] = {};
+    GetClassNameA(window, kind, sizeof kind);
+    if (!IsWindowEnabled(window) || lstrcmpA(kind, "#32770") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(lParam) = window;
+    return FALSE;
+}
+
+// After a timeout: ends the modal window in front, so that every loop unwinds; with none in
+// view (a dialog hidden with its minimized owner), the enabled dialog, hidden as it is.
 static void EndFrontWindow()
 {
     HWND front = FrontWindow(nullptr);
+    if (front == nullptr) EnumThreadWindows(GetCurrentThreadId(), MatchEnabledDialog, reinterpret_cast<LPARAM>(&front));
     if (front != nullptr) EndDialog(front, IDCANCEL);
 }
 
