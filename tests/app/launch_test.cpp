@@ -128,7 +128,8 @@ SetupRun RunSetupAnsweringItsBox()
     PROCESS_INFORMATION process = {};
     if (!CreateProcessA(ZORBAX_SETUP_PROGRAM, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
-        ADD_FAILURE() << "setup.exe did not start";
+        const DWORD error = GetLastError();
+        ADD_FAILURE() << "setup.exe did not start: " << ErrorReason(error);
         return SetupRun{AnsweredBox{}, 99};
     }
     SetupRun run{AnswerMessageBox("Zorbax Setup"), 99};
@@ -197,7 +198,7 @@ void WriteMalformedConfig()
 }
 
 // Starts program with those arguments and its standard output and error on output; null
-// handles when it did not start.
+// handles, and a failure with the system's reason, when it did not start.
 PROCESS_INFORMATION StartWithOutputOn(const char* program, const std::string& arguments, HANDLE output)
 {
     STARTUPINFOA startup = {};
@@ -207,8 +208,11 @@ PROCESS_INFORMATION StartWithOutputOn(const char* program, const std::string& ar
     startup.hStdError = output;
     PROCESS_INFORMATION process = {};
     std::string commandLine = std::string("\"") + program + "\" " + arguments;
-    if (!CreateProcessA(program, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessA(program, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        const DWORD error = GetLastError();
+        ADD_FAILURE() << program << " did not start: " << ErrorReason(error);
         return PROCESS_INFORMATION{};
+    }
     return process;
 }
 

@@ -59,8 +59,8 @@ protected:
         ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE)) << from << " to " << to;
     }
 
-    // Starts program in the game folder with those arguments; its handles, or null ones when it
-    // did not start.
+    // Starts program in the game folder with those arguments; its handles, or null ones and a
+    // failure with the system's reason when it did not start.
     PROCESS_INFORMATION Start(const std::filesystem::path& program, const std::wstring& arguments = L"") const
     {
         std::wstring commandLine = L"\"" + program.wstring() + L"\" " + arguments;
@@ -68,8 +68,11 @@ protected:
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process = {};
         if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            game.c_str(), &startup, &process))
+                            game.c_str(), &startup, &process)) {
+            const DWORD error = GetLastError();
+            ADD_FAILURE() << program.filename().string() << " did not start: " << ErrorReason(error);
             return PROCESS_INFORMATION{};
+        }
         return process;
     }
 

@@ -14,7 +14,8 @@
 
 namespace {
 
-// Runs stack_smasher with those arguments and gives its exit code (STILL_ACTIVE after 10 s).
+// Runs stack_smasher with those arguments and gives its exit code (STILL_ACTIVE after 10 s, or
+// with a failure and the system's reason when it did not start).
 DWORD RunSmasher(const std::string& arguments)
 {
     std::string commandLine = std::string("\"") + ZORBAX_STACK_SMASHER + "\" " + arguments;
@@ -22,8 +23,11 @@ DWORD RunSmasher(const std::string& arguments)
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     if (!CreateProcessA(ZORBAX_STACK_SMASHER, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+                        &startup, &process)) {
+        const DWORD error = GetLastError();
+        ADD_FAILURE() << "stack_smasher did not start: " << ErrorReason(error);
         return STILL_ACTIVE;
+    }
     return WaitForExit(process, 10000);
 }
 
