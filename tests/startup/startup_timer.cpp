@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/other_process.h"
+
 namespace {
 
 // Times of one program's starts, in milliseconds.
@@ -55,9 +57,10 @@ double MillisecondsSince(const LARGE_INTEGER& start)
     return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// Starts the program in folder, waits for its dialog, closes it and waits for the end; null,
-// or what went wrong: the program did not start, showed no dialog or did not end within 20 s.
-const char* TimeOneStart(const std::wstring& program, const std::wstring& folder, Times& times)
+// Starts the program in folder, waits for its dialog, closes it and waits for the end; "", or
+// what went wrong: the program did not start (with the system's reason), showed no dialog or did
+// not end within 20 s.
+std::string TimeOneStart(const std::wstring& program, const std::wstring& folder, Times& times)
 {
     std::wstring commandLine = L"\"" + program + L"\"";
     STARTUPINFOW startup = {};
@@ -67,7 +70,7 @@ const char* TimeOneStart(const std::wstring& program, const std::wstring& folder
     QueryPerformanceCounter(&start);
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
                         &startup, &process))
-        return "did not start";
+        return "did not start: " + ErrorReason(GetLastError());
     WaitForInputIdle(process.hProcess, 20000);
     HWND dialog = FindDialog(process.dwProcessId);
     for (int tick = 0; dialog == nullptr && tick < 20000; ++tick) {
@@ -85,7 +88,7 @@ const char* TimeOneStart(const std::wstring& program, const std::wstring& folder
     if (!ended) return "did not end when its dialog was closed";
     times.shown.push_back(shown);
     times.ended.push_back(end);
-    return nullptr;
+    return "";
 }
 
 double Median(std::vector<double> values)
@@ -127,8 +130,9 @@ int wmain(int argc, wchar_t** argv)
     for (int round = 0; round < runs; ++round) {
         for (size_t turn = 0; turn < programs.size(); ++turn) {
             const size_t index = round % 2 == 0 ? turn : programs.size() - 1 - turn;
-            if (const char* failure = TimeOneStart(programs[index], folder.wstring(), times[index])) {
-                std::fprintf(stderr, "%s %s\n", NameOf(programs[index]).c_str(), failure);
+            const std::string failure = TimeOneStart(programs[index], folder.wstring(), times[index]);
+            if (!failure.empty()) {
+                std::fprintf(stderr, "%s %s\n", NameOf(programs[index]).c_str(), failure.c_str());
                 return 1;
             }
         }
