@@ -142,6 +142,8 @@ void SetPickedEntry(FileModel& model, const char* sectionName, unsigned entryPic
 
 }  // namespace
 
+std::vector<EntryName> PlayersEntries;
+
 FileModel GenerateFile(FuzzInput& in)
 {
     FileModel model;
@@ -175,7 +177,7 @@ void MakeEdit(FileModel& model, const FileEdit& edit, int round)
     const unsigned sectionPick = edit.section;
     const unsigned entryPick = edit.entry;
     const unsigned valuePick = edit.value + 29 * static_cast<unsigned>(round);
-    switch (edit.kind % 6) {
+    switch (edit.kind % 7) {
     case 0:
         SetPickedEntry(model, SectionNames[sectionPick % std::size(SectionNames)], entryPick, valuePick);
         break;
@@ -193,6 +195,13 @@ void MakeEdit(FileModel& model, const FileEdit& edit, int round)
         break;
     case 4:
         SetPickedEntry(model, SectionNames[4 + sectionPick % (std::size(SectionNames) - 4)], entryPick, valuePick);
+        break;
+    case 6:
+        if (!PlayersEntries.empty()) {
+            const EntryName& entry = PlayersEntries[entryPick % PlayersEntries.size()];
+            ModelSection& section = SectionNamed(model, entry.section);
+            SetEntry(section, entry.name, ValueFor(section.name, entry.name, valuePick));
+        }
         break;
     default:
         if (!model.empty()) {

@@ -9,6 +9,7 @@
 
 #include "settings/settings.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/player_changes.h"
 
 struct ModelEntry {
     std::string name;
@@ -25,11 +26,15 @@ using FileModel = std::vector<ModelSection>;
 // One edit of another program's, read from the input once and made at each of its writes.
 struct FileEdit {
     uint8_t kind;     // set an entry (any, or one of the tool's), remove an entry, remove a
-                      // section, add a section, move a section last
+                      // section, add a section, move a section last, set an entry a player changes
     uint8_t section;  // which section
     uint8_t entry;    // which entry
     uint8_t value;    // which value
 };
+
+// The entries of the tool's that the world's players change: an edit may set one of them, as
+// another program often changes the very setting a player changes.
+extern std::vector<EntryName> PlayersEntries;
 
 // A file of a few sections, game's and tool's, read from the input.
 FileModel GenerateFile(FuzzInput& in);

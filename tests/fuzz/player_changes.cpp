@@ -114,3 +114,33 @@ void MakePlayerChange(const PlayerChange& change)
     }
     Config.ConfigChanged = 1;
 }
+
+EntryName EntryOfChange(const PlayerChange& change)
+{
+    const uint8_t value = change.first;
+    const std::string controls = "Controls";
+    switch (change.kind) {
+    case Fullscreen: return {"Screen Setup", "ScreenMode"};
+    case Resolution: return {"Screen Setup", change.second % 2 == 0 ? "ScreenWidth" : "ScreenHeight"};
+    case Renderer: return {"Screen Setup", "Renderer"};
+    case SoundOnOff: return {"Sound Setup", "FXDevice"};
+    case MusicDevice: return {"Sound Setup", "MusicDevice"};
+    case Voices: return {"Sound Setup", "NumVoices"};
+    case SampleBits: return {"Sound Setup", "NumBits"};
+    case SampleRate: return {"Sound Setup", "MixRate"};
+    case Controller: return {controls, "ControllerType"};
+    case Aiming: return {controls, "MouseAiming"};
+    case AnalogAxis: return {controls, "MouseAnalogAxes" + std::to_string(value % MouseAxisCount)};
+    case AxisScale: return {controls, "MouseAnalogScale" + std::to_string(value % MouseAxisCount)};
+    case Key: return {"KeyDefinitions", GameFunctionNames[value % GameFunctionCount]};
+    case MouseButton: {
+        const int button = value % MouseButtonCount;
+        const bool clicked = button < ClickableMouseButtonCount && value / MouseButtonCount % 2 == 1;
+        return {controls, (clicked ? "MouseButtonClicked" : "MouseButton") + std::to_string(button)};
+    }
+    default: {
+        const int direction = value % MouseDirectionCount;
+        return {controls, "MouseDigitalAxes" + std::to_string(direction / 2) + "_" + std::to_string(direction % 2)};
+    }
+    }
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/fuzz/fuzz_input.h"
@@ -20,3 +21,10 @@ struct PlayerChange {
 std::vector<PlayerChange> ReadPlayerChanges(FuzzInput& in);
 // Makes the change in Config, as its dialog writes it.
 void MakePlayerChange(const PlayerChange& change);
+
+// The entry of zorbax.cfg that holds the setting the change sets, as "Section" and "Entry".
+struct EntryName {
+    std::string section;
+    std::string name;
+};
+EntryName EntryOfChange(const PlayerChange& change);

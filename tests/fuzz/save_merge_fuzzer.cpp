@@ -1,29 +1,41 @@
-// The save against another program, in worlds made from the input. Each input builds one world
-// and plays it out in the run's folder:
-// - the zorbax.cfg the tool loads: none, the input's bytes, or a file of game sections and some
-//   of the tool's own entries made from the input;
-// - the player's changes, made in Config as the dialogs make them, some set back;
-// - what another program does before the save: nothing, a rewrite with entries changed, added or
-//   removed (the tool's own among them), a removal, or a folder in the file's place;
-// - a fault at one step of the save, through the fault switch: a failing call, another program's
-//   write there, or a whole save of a second copy of the tool.
-// Then SaveConfig, as the main dialog calls it, is held to the rules of the merge and the save:
-// - saved (0): each of the player's changes is in the file; each entry of the tool's that the
-//   player left alone holds the value a load of the other program's file gives; every section
-//   and entry of the game's is there with the other program's raw value, in its order, and no
-//   other; the state (and what the next save compares with) is what a fresh load of the file
+// The save against another program and a second copy of the tool, in worlds made from the input.
+// Each input builds one world and plays it out in the run's folder:
+// - the zorbax.cfg the first copy loads: none, the input's bytes, or a file of game sections and
+//   some of the tool's own entries made from the input;
+// - one to four rounds, each of: the players' changes in either copy, made in its Config as the
+//   dialogs make them (some set back); what another program does then (nothing, a rewrite with
+//   entries changed, added or removed, the tool's own among them, a removal, or a folder in the
+//   file's place); a save of one copy, with a fault at one of its steps through the fault switch:
+//   a failing call, another program's write there, or a whole save of the other copy.
+//   The second copy starts (loads the file as it is) at the round the input says, or when it is
+//   first to save;
+// - at the end, each copy left with changes no save wrote saves once more, with nothing in its
+//   way.
+// The load is held to the tool's entries as the documented rules give them (tool_entries.h, not
+// the tool's own reader): a copy's Config and ConfigOnDisk are what those rules make of the file.
+// After every save, both copies are held to the rules of the merge and the save:
+// - saved (0): each of the saving player's changes is in the file; each entry of the tool's that
+//   the player left alone holds the value a load of the other program's file gives; every
+//   section and entry of the game's is there with the other program's raw value, in its order,
+//   and no other; the state (and what the next save compares with) is what a load of the file
 //   gives; a second save writes the same bytes;
 // - failed (-1): the file is what the other program left, byte for byte (or no file, or its
-//   folder); the player's changes are still in the state and ConfigChanged is still set; the
-//   next save, with nothing in its way, saves them;
+//   folder); the player's changes are still in the state, with the value each was changed from
+//   still on disk, and ConfigChanged is still set; an entry the player left alone holds a value
+//   the file held;
+// - the copy that did not save holds what it held;
 // - always: the folder holds what was there and zorbax.cfg, nothing else.
 // One write may be replaced: another program's, landing after the save's last look and before
 // its rename (at the rename's step here), by a rewrite, a rename over or a removal. The fault
-// knows when it put a write there and excuses that one alone; a second copy of the tool never
+// knows when it put a write there and excuses that one alone; the other copy of the tool never
 // lands there, since copies take turns from the look to the rename.
 //
+// The input is read with the choices that shape the world first (the file's kind, the rounds,
+// who saves, what happens and at which step), then their details, so that a short input already
+// makes a world of several rounds and a mutation near the front changes its shape.
+//
 // Waits for a file held for a moment count their tries without pausing (HoldPausesSkipped), so
-// that a second copy's save at a step inside the first one's turn gives up at once.
+// that the other copy's save at a step inside the first one's turn gives up at once.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,13 +62,13 @@ namespace {
 // ---- The world ----
 
 // What the fault at the save's step is.
-enum class FaultKind : uint8_t { None, FailingCall, OthersWrite, SecondSave, FaultKinds };
+enum class FaultKind : uint8_t { None, FailingCall, OthersWrite, OtherCopySaves, FaultKinds };
 
 // The steps of a save that SaveConfig runs natively, the read of its reload first.
 constexpr FileStep SaveSteps[] = {
-    FileStep::Read, FileStep::Examine, FileStep::Resolve, FileStep::Sweep,   FileStep::Create,
-    FileStep::Keep, FileStep::Write,   FileStep::Sync,    FileStep::Close,   FileStep::Lock,
-    FileStep::Check, FileStep::Confirm, FileStep::Replace, FileStep::SyncFolder,
+    FileStep::Read,  FileStep::Examine, FileStep::Resolve, FileStep::Sweep,   FileStep::Create,
+    FileStep::Hold,  FileStep::Keep,    FileStep::Write,   FileStep::Sync,    FileStep::Close,
+    FileStep::Lock,  FileStep::Check,   FileStep::Confirm, FileStep::Replace, FileStep::SyncFolder,
 };
 
 // Errors a failing call reports: 0 for a generic write fault; a hold that passes (EBUSY), a name
@@ -64,6 +76,9 @@ constexpr FileStep SaveSteps[] = {
 constexpr int FaultErrors[] = {0, EACCES, ENOSPC, EBUSY, EEXIST, ENOENT, EROFS, ENOTSUP};
 // How many runs of the step in a row the fault takes: mostly one, up to past every wait and redo.
 constexpr int FaultTimes[] = {1, 1, 1, 2, 3, 5, 25, 1000};
+
+// The most rounds of a world.
+constexpr int MostRounds = 4;
 
 // Names beside the file: one of a killed save's temporary files, which a save may sweep away,
 // and names of other files that must stay as they are.
@@ -86,62 +101,86 @@ bool IsLinkBystander(const char* name)
 struct FaultPlan {
     FaultKind kind;
     FileStep step;
-    int passes;                              // runs of the step that pass first
+    int passes;                   // runs of the step that pass first
     int times;
-    int error;                               // a failing call's
-    Act act;                                 // another program's write
-    std::vector<FileEdit> edits;             // its edits
-    bool secondLoadsAtStart;                 // the second copy started with the first, else at the step
-    std::vector<PlayerChange> secondChanges; // its player's
+    int error;                    // a failing call's
+    Act act;                      // another program's write
+    std::vector<FileEdit> edits;  // its edits
+};
+
+// One round: the players' changes, another program's act, and a save of one copy.
+struct Round {
+    int saver;                                // 0: the first copy, 1: the second
+    Act before;                               // what another program does before the save
+    std::vector<FileEdit> beforeEdits;
+    FaultPlan fault;
+    std::vector<PlayerChange> changes[2];     // each copy's player's
 };
 
 struct World {
     bool filePresent;                   // a zorbax.cfg to load
     std::string loaded;                 // its bytes
-    std::vector<PlayerChange> changes;
-    Act before;                         // what another program does before the save
-    std::vector<FileEdit> beforeEdits;
     uint8_t layout;                     // of the other program's files
-    FaultPlan fault;
+    int secondStart;                    // the round the second copy starts at; past the last: when first needed
+    std::vector<Round> rounds;
     int beside;                         // 0: nothing beside the file, 1: a killed save's file, 2+: a bystander
 };
 
-// The fault plan read from the input.
-FaultPlan ReadFaultPlan(FuzzInput& in)
+// The shape of a round: who saves, what another program does first, the fault's kind and step.
+void ReadRoundShape(FuzzInput& in, Round& round)
 {
-    FaultPlan plan{};
-    plan.kind = static_cast<FaultKind>(Choose(in, static_cast<int>(FaultKind::FaultKinds)));
-    plan.step = ChooseFrom(in, SaveSteps);
+    round.saver = Choose(in, 2);
+    round.before = static_cast<Act>(Choose(in, static_cast<int>(Act::Acts)));
+    round.fault.kind = static_cast<FaultKind>(Choose(in, static_cast<int>(FaultKind::FaultKinds)));
+    round.fault.step = ChooseFrom(in, SaveSteps);
+}
+
+// The details of a round: the players' changes, the other program's edits, the fault's details.
+void ReadRoundDetails(FuzzInput& in, Round& round)
+{
+    round.changes[0] = ReadPlayerChanges(in);
+    round.changes[1] = ReadPlayerChanges(in);
+    round.beforeEdits = ReadEdits(in);
+    FaultPlan& plan = round.fault;
     plan.passes = Choose(in, 4);
     plan.times = ChooseFrom(in, FaultTimes);
     plan.error = ChooseFrom(in, FaultErrors);
     plan.act = static_cast<Act>(1 + Choose(in, static_cast<int>(Act::Acts) - 1));
     plan.edits = ReadEdits(in);
-    plan.secondLoadsAtStart = NextByte(in) % 2 == 0;
-    plan.secondChanges = ReadPlayerChanges(in);
-    return plan;
 }
 
-// The world read from the input; a file of raw bytes takes the rest of it.
+// The world read from the input, its shape first; a file of raw bytes takes the rest of it.
 World ReadWorld(FuzzInput& in)
 {
     World world{};
     const int generator = Choose(in, 8);
     world.filePresent = generator != 0;
+    world.rounds.resize(static_cast<size_t>(1 + Choose(in, MostRounds)));
+    world.secondStart = Choose(in, static_cast<int>(world.rounds.size()) + 1);
+    for (Round& round : world.rounds) ReadRoundShape(in, round);
+    world.beside = Choose(in, 2 + static_cast<int>(std::size(Bystanders)));
     if (generator >= 2) {
         const FileModel file = GenerateFile(in);
         world.loaded = TextOfModel(file, NextByte(in));
     }
-    world.changes = ReadPlayerChanges(in);
-    world.before = static_cast<Act>(Choose(in, static_cast<int>(Act::Acts)));
-    world.beforeEdits = ReadEdits(in);
     world.layout = NextByte(in);
-    world.fault = ReadFaultPlan(in);
-    world.beside = Choose(in, 2 + static_cast<int>(std::size(Bystanders)));
+    for (Round& round : world.rounds) ReadRoundDetails(in, round);
     if (generator == 1) {
         world.loaded = RestOf(in);
     }
     return world;
+}
+
+// The entries the world's players change, for the other program's edits to pick from.
+std::vector<EntryName> EntriesOfChanges(const World& world)
+{
+    std::vector<EntryName> entries;
+    for (const Round& round : world.rounds) {
+        for (const std::vector<PlayerChange>& changes : round.changes) {
+            for (const PlayerChange& change : changes) entries.push_back(EntryOfChange(change));
+        }
+    }
+    return entries;
 }
 
 // ---- Checks ----
@@ -161,7 +200,7 @@ void Expect(bool holds, const char* rule, const std::string& detail = "")
     }
 }
 
-// The "name (was, now)" of the first entry where the two lists differ, "" when none does.
+// The "name (expected, found)" of the first entry where the two lists differ, "" when none does.
 std::string FirstDifference(const std::vector<std::string>& expected, const std::vector<std::string>& found)
 {
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -207,8 +246,8 @@ std::string GameEntriesDiffer(const FileModel& was, const FileModel& now)
     return "";
 }
 
-// What a load makes of a file: the tool's entries by the load's rules, and the game's sections
-// and entries.
+// What a load makes of a file: the tool's entries by the documented rules, and the game's
+// sections and entries.
 struct FileView {
     std::vector<std::string> tool;
     FileModel game;
@@ -218,66 +257,90 @@ struct FileView {
 FileView ViewOf(const std::string& bytes)
 {
     const IniHandle handle = StoreOfBytes(bytes);
-    ConfigState state = BuiltInState();
-    ReadConfigEntries(handle, state);
-    FileView view{ToolValues(state), ModelOfStore(handle, IsOwnedEntry)};
+    FileView view{ToolValuesOfStore(handle), ModelOfStore(handle, IsOwnedEntry)};
     IniFree(handle);
     return view;
 }
 
 // ---- Playing the world out ----
 
-// One copy of the tool's configuration state and what it holds the file to be.
+// One copy of the tool: its configuration state while another one runs, and what the fuzzer
+// holds that state to.
 struct Copy {
     ConfigState config;
     ConfigState onDisk;
+    bool started;
+    bool unsaved;                    // its last save failed, or its player changed what no save wrote
+    std::vector<std::string> disk;   // the tool's entries as on disk when it last read or wrote the file
+    std::vector<std::string> mine;   // as its player has them
 };
 
-// Swaps the copy with the running one: its state becomes the process's.
+// Swaps the copy with the running one: its state becomes the process's, and back.
 void Swap(Copy& copy)
 {
     std::swap(Config, copy.config);
     std::swap(ConfigOnDisk, copy.onDisk);
 }
 
+// Who made a version of the file.
+enum class Maker : uint8_t { Start, Other, OtherCopy, Saver };
+
 // A state of the file in the course of the run, and how it came.
 struct Version {
     FileState file;
+    int round;
     FileStep step;     // the save's step it came at (None: before the save)
+    Maker maker;
     bool replaceable;  // a write after the save's last look, before its rename
     bool afterSave;    // a write after the save's rename
 };
 
 struct Run {
     World world;
-    std::vector<Version> versions;  // the first is the file the tool loaded
-    int firings;
+    std::vector<Version> versions;  // the first is the file the first copy loaded
+    Copy copies[2];
+    int round;                      // the round being played
+    int firings;                    // of this save's fault
     bool savedAtStep;               // the save's file was taken at the step after its rename
     std::string saved;
-    Copy second;                    // the second copy of the tool
-    bool secondStarted;
 };
 Run TheRun;
 
 // The names of the save's steps, for the story of a run.
 const char* StepName(FileStep step)
 {
-    constexpr const char* names[] = {"before the save", "read", "examine", "resolve", "sweep", "create", "keep",
-                                     "write", "sync", "close", "turn", "probe", "look", "confirm", "rename",
-                                     "sync folder"};
+    constexpr const char* names[] = {"before the save", "read", "examine", "resolve", "sweep", "create",
+                                     "hold", "keep", "write", "sync", "close", "turn", "probe", "look",
+                                     "confirm", "rename", "sync folder"};
     return names[static_cast<int>(step)];
 }
 
-// Tells the story of TheRun: the fault and every version of the file.
+// Who made a version, for the story of a run.
+const char* MakerName(Maker maker)
+{
+    constexpr const char* names[] = {"the start", "another program", "the other copy's save", "the save"};
+    return names[static_cast<int>(maker)];
+}
+
+// Tells the story of TheRun: each round's plan and every version of the file.
 void TellTheStory()
 {
     const Run& run = TheRun;
-    const FaultPlan& plan = run.world.fault;
-    std::fprintf(stderr, "fault: kind %d at %s (passes %d, times %d, error %d, act %d), fired %d times; %zu changes\n",
-                 static_cast<int>(plan.kind), StepName(plan.step), plan.passes, plan.times, plan.error,
-                 static_cast<int>(plan.act), run.firings, run.world.changes.size());
+    for (size_t r = 0; r < run.world.rounds.size(); ++r) {
+        const Round& round = run.world.rounds[r];
+        const FaultPlan& plan = round.fault;
+        std::fprintf(stderr,
+                     "round %zu: changes %zu and %zu, other program %d, copy %d saves; fault kind %d at %s (passes %d, "
+                     "times %d, error %d, act %d)\n",
+                     r, round.changes[0].size(), round.changes[1].size(), static_cast<int>(round.before), round.saver + 1,
+                     static_cast<int>(plan.kind), StepName(plan.step), plan.passes, plan.times, plan.error,
+                     static_cast<int>(plan.act));
+    }
+    std::fprintf(stderr, "second copy starts at round %d; now at round %d, fault fired %d times\n", run.world.secondStart,
+                 run.round, run.firings);
     for (const Version& version : run.versions) {
-        std::fprintf(stderr, "---- %s%s%s: %s\n%s\n", StepName(version.step), version.replaceable ? " (replaceable)" : "",
+        std::fprintf(stderr, "---- round %d, %s, %s%s%s: %s\n%s\n", version.round, MakerName(version.maker),
+                     StepName(version.step), version.replaceable ? " (replaceable)" : "",
                      version.afterSave ? " (after the save)" : "",
                      version.file.found == Found::File ? "file" : version.file.found == Found::Folder ? "folder" : "none",
                      version.file.bytes.c_str());
@@ -285,11 +348,11 @@ void TellTheStory()
     if (FileNow().found == Found::File) std::fprintf(stderr, "---- now:\n%s\n", FileNow().bytes.c_str());
 }
 
-// Notes the file as it is now when another program's act changed it from what it was before.
-void NoteVersion(Run& run, const FileState& before, FileStep step, bool replaceable, bool afterSave)
+// Notes the file as it is now when it changed from what it was before.
+void NoteVersion(Run& run, const FileState& before, FileStep step, Maker maker, bool replaceable, bool afterSave)
 {
     FileState now = FileNow();
-    if (!(now == before)) run.versions.push_back(Version{now, step, replaceable, afterSave});
+    if (!(now == before)) run.versions.push_back(Version{now, run.round, step, maker, replaceable, afterSave});
 }
 
 // True at the steps a save runs in its turn among copies of the tool.
@@ -298,76 +361,51 @@ bool InTurn(FileStep step)
     return step == FileStep::Check || step == FileStep::Confirm || step == FileStep::Replace || step == FileStep::SyncFolder;
 }
 
-// Starts the second copy as a player would: the built-in bindings, the load of the file as it
-// is, the player's changes. A copy started while a folder is in the file's place ends at its
-// load ("Failed opening") and saves nothing; false then.
-bool StartSecondCopy(Run& run)
+// The copy's name in the rules' notes.
+std::string CopyName(const Copy& copy)
 {
-    if (FileNow().found == Found::Folder) return false;
-    Swap(run.second);
+    return &copy == &TheRun.copies[0] ? "first copy" : "second copy";
+}
+
+// The copy's state is what it was left holding: its player's values, and on disk what it read
+// or wrote last.
+void CheckHeld(const Copy& copy)
+{
+    Expect(ToolValues(copy.config) == copy.mine, "a copy's state changed while it did nothing",
+           CopyName(copy) + ": " + FirstDifference(copy.mine, ToolValues(copy.config)));
+    Expect(ToolValues(copy.onDisk) == copy.disk, "a copy's state on disk changed while it did nothing",
+           CopyName(copy) + ": " + FirstDifference(copy.disk, ToolValues(copy.onDisk)));
+}
+
+// The player's changes of the round in the copy, as its dialogs make them.
+void MakeChanges(Copy& copy, const std::vector<PlayerChange>& changes)
+{
+    Swap(copy);
+    for (const PlayerChange& change : changes) MakePlayerChange(change);
+    Swap(copy);
+    copy.mine = ToolValues(copy.config);
+    if (copy.mine != copy.disk) copy.unsaved = true;
+}
+
+// Starts a copy as a player would: the built-in bindings, the load of the file as it is. Its
+// state must be what the documented rules make of the file. A copy started while a folder is in
+// the file's place ends at its load ("Failed opening") and saves nothing; false then.
+bool StartCopy(Copy& copy)
+{
+    const FileState file = FileNow();
+    if (file.found == Found::Folder) return false;
+    Swap(copy);
+    Config = ConfigState{};
     SetDefaultBindings();
     LoadConfig();
-    for (const PlayerChange& change : run.world.fault.secondChanges) MakePlayerChange(change);
-    Swap(run.second);
-    run.secondStarted = true;
+    Swap(copy);
+    copy.started = true;
+    copy.disk = copy.mine = ViewOf(file.bytes).tool;
+    Expect(ToolValues(copy.config) == copy.disk, "a load does not give what the load's rules give",
+           CopyName(copy) + ": " + FirstDifference(copy.disk, ToolValues(copy.config)));
+    Expect(ToolValues(copy.onDisk) == copy.disk, "the state on disk after a load is not what the load's rules give",
+           CopyName(copy) + ": " + FirstDifference(copy.disk, ToolValues(copy.onDisk)));
     return true;
-}
-
-// A whole save of the second copy's (started now unless it started with the first), with no
-// fault of the first save's in its way and the first save's error kept, as in a process of its
-// own. A save that fails leaves the file as it was; one inside the first save's turn fails, since
-// it waits for that turn.
-void SecondCopySaves(Run& run, FileStep step)
-{
-    FileFault faults[FileFaultSlots];
-    std::memcpy(faults, IniFileFaults, sizeof faults);
-    ClearFileFaults();
-    const int firstError = SaveErrorCode;
-    if (run.secondStarted || StartSecondCopy(run)) {
-        const FileState before = FileNow();
-        Swap(run.second);
-        const int result = SaveConfig();
-        Swap(run.second);
-        if (result != 0) Expect(FileNow() == before, "a second copy's failed save changed the file");
-        if (InTurn(step)) Expect(result != 0, "a second copy saved inside the first save's turn");
-    }
-    SaveErrorCode = firstError;
-    std::memcpy(IniFileFaults, faults, sizeof faults);
-}
-
-// What happens at the fault's step: another program's write or a second copy's save. After the
-// save's rename (its folder's sync), the save's file is taken first.
-void AtTheStep()
-{
-    Run& run = TheRun;
-    const FaultPlan& plan = run.world.fault;
-    const FileState before = FileNow();
-    ++run.firings;
-    const bool afterSave = plan.step == FileStep::SyncFolder;
-    if (afterSave && !run.savedAtStep) {
-        run.savedAtStep = true;
-        run.saved = before.bytes;
-    }
-    if (plan.kind == FaultKind::SecondSave) {
-        SecondCopySaves(run, plan.step);
-        NoteVersion(run, before, plan.step, false, afterSave);
-        return;
-    }
-    OthersAct(plan.act, plan.edits, run.firings, run.world.layout);
-    const bool replaces = plan.act == Act::RewriteInPlace || plan.act == Act::RenameOver || plan.act == Act::Delete;
-    NoteVersion(run, before, plan.step, plan.step == FileStep::Replace && replaces && before.found == Found::File,
-                afterSave);
-}
-
-// Arms the fault of the plan.
-void ArmThePlan(const FaultPlan& plan)
-{
-    switch (plan.kind) {
-    case FaultKind::FailingCall: ArmFileFault(FileFault{plan.step, plan.passes, plan.error, plan.times}); break;
-    case FaultKind::OthersWrite:
-    case FaultKind::SecondSave: ArmFileFault(FileFault{plan.step, plan.passes, 0, plan.times, AtTheStep}); break;
-    default: break;
-    }
 }
 
 // The bytes of a first save without any file: the built-in state and the game's first extras.
@@ -387,28 +425,34 @@ const std::string& FirstSaveBytes()
     return bytes;
 }
 
-// The files the save's values may come from: the version it merged with; where that is no file,
-// a file the tool read before (a save keeps its store when the file is gone), or the first save's.
-std::vector<const std::string*> BasesOf(const Run& run, size_t merged)
+// The files a save's values may come from: the file it merged with; where that is no file, a
+// file the world held before (a save keeps its store when the file is gone), or the first save's.
+std::vector<const std::string*> BasesOf(const FileState& merged, size_t before)
 {
-    if (run.versions[merged].file.found == Found::File) return {&run.versions[merged].file.bytes};
+    if (merged.found == Found::File) return {&merged.bytes};
     std::vector<const std::string*> bases;
-    for (size_t v = 0; v < merged; ++v) {
-        if (run.versions[v].file.found == Found::File) bases.push_back(&run.versions[v].file.bytes);
+    for (size_t v = 0; v < before; ++v) {
+        if (TheRun.versions[v].file.found == Found::File) bases.push_back(&TheRun.versions[v].file.bytes);
     }
-    if (!run.world.filePresent) bases.push_back(&FirstSaveBytes());
+    bases.push_back(&FirstSaveBytes());
     return bases;
+}
+
+// True for an entry the copy's player changed: its value differs from the file's when the copy
+// last read or wrote it.
+bool IsPlayers(const Copy& copy, size_t entry)
+{
+    return copy.mine[entry] != copy.disk[entry];
 }
 
 // What a saved file holds against a base: each entry of the tool's that the player changed with
 // the player's value, each other one with the value a load of the base gives; the game's entries
 // of the base. What differs, "" when nothing does.
-std::string SavedDiffers(const FileView& base, const FileView& saved, const std::vector<std::string>& loaded,
-                         const std::vector<std::string>& player)
+std::string SavedDiffers(const Copy& copy, const FileView& base, const FileView& saved)
 {
     std::vector<std::string> expected = base.tool;
     for (size_t i = 0; i < expected.size(); ++i) {
-        if (player[i] != loaded[i]) expected[i] = player[i];
+        if (IsPlayers(copy, i)) expected[i] = copy.mine[i];
     }
     const std::string tools = FirstDifference(expected, saved.tool);
     if (!tools.empty()) return "the tool's entry " + tools;
@@ -416,41 +460,156 @@ std::string SavedDiffers(const FileView& base, const FileView& saved, const std:
     return games.empty() ? "" : "the game's entries: " + games;
 }
 
-// The rules of a save that said saved, its file `saved` merged with the version `merged`.
-void CheckSaved(const Run& run, size_t merged, const std::string& saved, const std::vector<std::string>& loaded,
-                const std::vector<std::string>& player)
+// The rules of a copy's save that said saved, its file `saved` merged with one of the bases;
+// the copy then holds the file as saved, with nothing unsaved.
+void CheckSaved(Copy& copy, const std::vector<const std::string*>& bases, const std::string& saved)
 {
-    Expect(run.versions[merged].file.found != Found::Folder, "saved over a folder");
     const FileView view = ViewOf(saved);
     std::string differs = "no file to merge with";
-    for (const std::string* base : BasesOf(run, merged)) {
-        differs = SavedDiffers(ViewOf(*base), view, loaded, player);
+    for (const std::string* base : bases) {
+        differs = SavedDiffers(copy, ViewOf(*base), view);
         if (differs.empty()) break;
     }
-    Expect(differs.empty(), "saved, but the file lost a change", differs);
-    Expect(ToolValues(Config) == view.tool, "the state is not what a load of the saved file gives",
-           FirstDifference(view.tool, ToolValues(Config)));
-    Expect(ToolValues(ConfigOnDisk) == view.tool, "the state on disk is not what a load of the saved file gives",
-           FirstDifference(view.tool, ToolValues(ConfigOnDisk)));
+    Expect(differs.empty(), "saved, but the file lost a change", CopyName(copy) + ": " + differs);
+    Expect(ToolValues(copy.config) == view.tool, "the state is not what a load of the saved file gives",
+           CopyName(copy) + ": " + FirstDifference(view.tool, ToolValues(copy.config)));
+    Expect(ToolValues(copy.onDisk) == view.tool, "the state on disk is not what a load of the saved file gives",
+           CopyName(copy) + ": " + FirstDifference(view.tool, ToolValues(copy.onDisk)));
+    copy.disk = copy.mine = view.tool;
+    copy.unsaved = false;
+    copy.config.ConfigChanged = 0;  // the main dialog, after "Configuration saved."
 }
 
-// A second save with nothing changed writes the same bytes; a write after the save's rename is
-// put back to the save's file first.
-void CheckSecondSave(const std::string& saved)
+// The rules of a copy's save that failed, while the file went through the versions from `from`
+// on: each change of the player's is still in the state, with the value it was changed from on
+// disk; each entry the player left alone is on disk as in the state, with a value the file
+// held. The copy then holds what the save left.
+void CheckFailed(Copy& copy, size_t from)
 {
-    PutFile(FileState{Found::File, saved});
-    Expect(SaveConfig() == 0, "a second save failed");
-    Expect(FileNow() == FileState{Found::File, saved}, "a second save wrote other bytes");
+    Expect(IniSaveError() != 0, "failed without a reason", CopyName(copy));
+    const std::vector<std::string> config = ToolValues(copy.config);
+    const std::vector<std::string> onDisk = ToolValues(copy.onDisk);
+    std::vector<std::vector<std::string>> held;
+    for (size_t v = from; v < TheRun.versions.size(); ++v) {
+        if (TheRun.versions[v].file.found == Found::File) held.push_back(ViewOf(TheRun.versions[v].file.bytes).tool);
+    }
+    for (size_t i = 0; i < config.size(); ++i) {
+        const std::string entry = CopyName(copy) + ": " + ToolValueNames()[i];
+        if (IsPlayers(copy, i)) {
+            Expect(config[i] == copy.mine[i], "failed, and a change of the player's is gone from the state", entry);
+            Expect(onDisk[i] == copy.disk[i], "failed, and what a change of the player's was made from moved on", entry);
+            continue;
+        }
+        Expect(config[i] == onDisk[i], "failed, and an entry the player left alone became the player's", entry);
+        bool fromFile = config[i] == copy.disk[i];
+        for (const std::vector<std::string>& tool : held) fromFile = fromFile || tool[i] == config[i];
+        Expect(fromFile, "failed, and an entry the player left alone holds what no file held", entry);
+    }
+    copy.mine = config;
+    copy.disk = onDisk;
+    copy.unsaved = true;
 }
 
-// The version the save merged with: the last, but for writes after its rename and a write that
-// it was free to replace.
-size_t MergedVersion(const Run& run, int result)
+// The version the save merged with, of those from `from` on: the last before its own file and
+// writes after its rename, but for a write that it was free to replace.
+size_t MergedVersion(const Run& run, size_t from, int result)
 {
-    size_t merged = run.versions.size() - 1;
-    while (merged > 0 && run.versions[merged].afterSave) --merged;
-    if (result == 0 && merged > 0 && run.versions[merged].replaceable) --merged;
+    size_t end = from + 1;
+    while (end < run.versions.size() && !run.versions[end].afterSave) ++end;
+    size_t merged = end - 1;
+    if (result == 0 && merged > from && run.versions[merged].replaceable) --merged;
     return merged;
+}
+
+// True when the copy can save: started before, or started now with its player's changes of the
+// round.
+bool ReadyToSave(Run& run, Copy& copy)
+{
+    if (copy.started) return true;
+    if (!StartCopy(copy)) return false;
+    MakeChanges(copy, run.world.rounds[static_cast<size_t>(run.round)].changes[&copy == &run.copies[0] ? 0 : 1]);
+    return true;
+}
+
+// A save of the other copy at a step of the save under way (started now unless it started
+// before), with no fault of the first save's in its way and the first save's error kept, as in
+// a process of its own. Its save is held to the rules; a save that fails leaves the file as it
+// was, and one inside the first save's turn fails, since it waits for that turn.
+void OtherCopySaves(Run& run, Copy& copy, FileStep step)
+{
+    FileFault faults[FileFaultSlots];
+    std::memcpy(faults, IniFileFaults, sizeof faults);
+    ClearFileFaults();
+    const int firstError = SaveErrorCode;
+    if (ReadyToSave(run, copy)) {
+        const FileState before = FileNow();
+        const size_t known = run.versions.size();
+        Swap(copy);
+        const uint8_t changed = Config.ConfigChanged;
+        const int result = SaveConfig();
+        Expect(Config.ConfigChanged == changed, "SaveConfig changed ConfigChanged", CopyName(copy));
+        Swap(copy);
+        if (result == 0) {
+            CheckSaved(copy, BasesOf(before, known), FileNow().bytes);
+        } else {
+            Expect(FileNow() == before, "the other copy's failed save changed the file", CopyName(copy));
+            CheckFailed(copy, known - 1);
+        }
+        if (InTurn(step)) Expect(result != 0, "the other copy saved inside the first save's turn", CopyName(copy));
+    }
+    SaveErrorCode = firstError;
+    std::memcpy(IniFileFaults, faults, sizeof faults);
+}
+
+// What happens at the fault's step: another program's write or the other copy's save. After the
+// save's rename (its folder's sync), the save's file is taken first.
+void AtTheStep()
+{
+    Run& run = TheRun;
+    const Round& round = run.world.rounds[static_cast<size_t>(run.round)];
+    const FaultPlan& plan = round.fault;
+    const FileState before = FileNow();
+    ++run.firings;
+    const bool afterSave = plan.step == FileStep::SyncFolder;
+    if (afterSave && !run.savedAtStep) {
+        run.savedAtStep = true;
+        run.saved = before.bytes;
+        run.versions.push_back(Version{before, run.round, plan.step, Maker::Saver, false, true});
+    }
+    if (plan.kind == FaultKind::OtherCopySaves) {
+        OtherCopySaves(run, run.copies[1 - round.saver], plan.step);
+        NoteVersion(run, before, plan.step, Maker::OtherCopy, false, afterSave);
+        return;
+    }
+    OthersAct(plan.act, plan.edits, run.round * 7 + run.firings, run.world.layout);
+    const bool replaces = plan.act == Act::RewriteInPlace || plan.act == Act::RenameOver || plan.act == Act::Delete;
+    NoteVersion(run, before, plan.step, Maker::Other,
+                plan.step == FileStep::Replace && replaces && before.found == Found::File, afterSave);
+}
+
+// Arms the fault of the plan.
+void ArmThePlan(const FaultPlan& plan)
+{
+    switch (plan.kind) {
+    case FaultKind::FailingCall: ArmFileFault(FileFault{plan.step, plan.passes, plan.error, plan.times}); break;
+    case FaultKind::OthersWrite:
+    case FaultKind::OtherCopySaves: ArmFileFault(FileFault{plan.step, plan.passes, 0, plan.times, AtTheStep}); break;
+    default: break;
+    }
+}
+
+// A second save of the copy with nothing changed writes the same bytes; a write after the save's
+// rename is put back to the save's file first, and the file is left as it was found.
+void CheckSecondSave(Copy& copy, const std::string& saved)
+{
+    const FileState found = FileNow();
+    PutFile(FileState{Found::File, saved});
+    Swap(copy);
+    const int result = SaveConfig();
+    Swap(copy);
+    Expect(result == 0, "a second save failed", CopyName(copy));
+    Expect(FileNow() == FileState{Found::File, saved}, "a second save wrote other bytes", CopyName(copy));
+    if (!(found == FileNow())) PutFile(found);
 }
 
 // Puts the name beside the file that the world has there.
@@ -485,6 +644,66 @@ void CheckFolder(int beside)
     Expect(!link || std::filesystem::is_symlink(name), "a link beside it was removed", name);
 }
 
+// One save of the copy with the fault of the plan, held to the rules with both copies.
+void SaveAndCheck(Run& run, int saver, const FaultPlan& plan)
+{
+    Copy& copy = run.copies[saver];
+    Copy& other = run.copies[1 - saver];
+    const size_t from = run.versions.size() - 1;
+    run.firings = 0;
+    run.savedAtStep = false;
+    run.saved.clear();
+
+    Swap(copy);
+    const uint8_t changed = Config.ConfigChanged;
+    ArmThePlan(plan);
+    const int result = SaveConfig();
+    ClearFileFaults();
+    Expect(result == 0 || result == -1, "SaveConfig gave neither 0 nor -1", CopyName(copy));
+    Expect(Config.ConfigChanged == changed, "SaveConfig changed ConfigChanged", CopyName(copy));
+    Swap(copy);
+
+    const size_t merged = MergedVersion(run, from, result);
+    if (result == 0) {
+        const FileState now = FileNow();
+        const std::string saved = run.savedAtStep ? run.saved : now.bytes;
+        const Version& last = run.versions.back();
+        const bool laterWrite = run.versions.size() - 1 > from && last.afterSave;
+        Expect(run.versions[merged].file.found != Found::Folder, "saved over a folder", CopyName(copy));
+        Expect(now == (laterWrite ? last.file : FileState{Found::File, saved}),
+               "saved, but the file is neither the save's nor a later write's", CopyName(copy));
+        CheckSaved(copy, BasesOf(run.versions[merged].file, merged), saved);
+        CheckSecondSave(copy, saved);
+        if (!run.savedAtStep) {
+            run.versions.push_back(Version{now, run.round, FileStep::None, Maker::Saver, false, true});
+        }
+    } else {
+        Expect(FileNow() == run.versions.back().file, "failed, but the file is not what the other program left",
+               CopyName(copy));
+        CheckFailed(copy, from);
+    }
+    if (other.started && plan.kind != FaultKind::OtherCopySaves) CheckHeld(other);
+    CheckFolder(run.world.beside);
+}
+
+// Plays one round out: the second copy's start, the players' changes, the other program's act,
+// and the save.
+void PlayRound(Run& run, const Round& round)
+{
+    Copy& second = run.copies[1];
+    if (run.round == run.world.secondStart && !second.started) StartCopy(second);
+    MakeChanges(run.copies[0], round.changes[0]);
+    if (second.started) {
+        MakeChanges(second, round.changes[1]);
+    } else if (round.saver == 1) {
+        ReadyToSave(run, second);
+    }
+    const FileState before = FileNow();
+    OthersAct(round.before, round.beforeEdits, run.round * 7, run.world.layout);
+    NoteVersion(run, before, FileStep::None, Maker::Other, false, false);
+    if (run.copies[round.saver].started) SaveAndCheck(run, round.saver, round.fault);
+}
+
 // Empties the run's folder.
 void ClearFolder()
 {
@@ -493,7 +712,7 @@ void ClearFolder()
     }
 }
 
-// Plays the world out and holds the save to the rules.
+// Plays the world out and holds the saves to the rules.
 void PlayOut(const World& world)
 {
     ClearFolder();
@@ -504,67 +723,31 @@ void PlayOut(const World& world)
     run = Run{};
     run.world = world;
     TellTheRun = TellTheStory;
-    Config = ConfigState{};
-    SetDefaultBindings();
-    LoadConfig();
-    const std::vector<std::string> loaded = ToolValues(Config);
-    run.versions.push_back(Version{FileNow(), FileStep::None, false, false});
-    if (world.fault.kind == FaultKind::SecondSave && world.fault.secondLoadsAtStart) StartSecondCopy(run);
+    PlayersEntries = EntriesOfChanges(world);
+    run.versions.push_back(Version{FileNow(), 0, FileStep::None, Maker::Start, false, false});
+    StartCopy(run.copies[0]);
 
-    for (const PlayerChange& change : world.changes) MakePlayerChange(change);
-    const std::vector<std::string> player = ToolValues(Config);
-    const uint8_t changed = Config.ConfigChanged;
-
-    OthersAct(world.before, world.beforeEdits, 0, world.layout);
-    NoteVersion(run, run.versions.back().file, FileStep::None, false, false);
-
-    ArmThePlan(world.fault);
-    const int result = SaveConfig();
-    ClearFileFaults();
-    Expect(result == 0 || result == -1, "SaveConfig gave neither 0 nor -1");
-    Expect(Config.ConfigChanged == changed, "SaveConfig changed ConfigChanged");
-
-    if (result == 0) {
-        Config.ConfigChanged = 0;  // the main dialog, after "Configuration saved."
-        const size_t merged = MergedVersion(run, result);
-        const FileState now = FileNow();
-        const std::string saved = run.savedAtStep ? run.saved : now.bytes;
-        const Version& last = run.versions.back();
-        Expect(now == (last.afterSave ? last.file : FileState{Found::File, saved}),
-               "saved, but the file is neither the save's nor a later write's");
-        CheckSaved(run, merged, saved, loaded, player);
-        CheckSecondSave(saved);
-    } else {
-        const FileState& last = run.versions.back().file;
-        Expect(FileNow() == last, "failed, but the file is not what the other program left");
-        Expect(IniSaveError() != 0, "failed without a reason");
-        const std::vector<std::string> kept = ToolValues(Config);
-        for (size_t i = 0; i < player.size(); ++i) {
-            if (player[i] != loaded[i]) {
-                Expect(kept[i] == player[i], "failed, and a change of the player's is gone from the state",
-                       ToolValueNames()[i]);
-            }
-        }
-        if (last.found != Found::Folder) {
-            // The next save, with nothing in its way, writes the player's changes.
-            Expect(SaveConfig() == 0, "the save after a failed one failed");
-            const std::string saved = FileNow().bytes;
-            CheckSaved(run, run.versions.size() - 1, saved, loaded, player);
-            CheckSecondSave(saved);
+    for (const Round& round : world.rounds) {
+        PlayRound(run, round);
+        ++run.round;
+    }
+    // Each copy left with changes no save wrote saves them with nothing in its way.
+    for (int saver = 0; saver < 2; ++saver) {
+        if (run.copies[saver].started && run.copies[saver].unsaved && FileNow().found != Found::Folder) {
+            SaveAndCheck(run, saver, FaultPlan{});
+            Expect(!run.copies[saver].unsaved, "the save after a failed one failed", CopyName(run.copies[saver]));
         }
     }
-    CheckFolder(world.beside);
     if (std::getenv("ZORBAX_FUZZ_STORY") != nullptr) {
         TellTheStory();
-        std::fprintf(stderr, "==== result %d\n", result);
+        std::fprintf(stderr, "==== played out\n");
     }
 
-    IniFree(Config.ConfigHandle);
-    IniFree(run.second.config.ConfigHandle);
-    Config = ConfigState{};
+    for (Copy& copy : run.copies) IniFree(copy.config.ConfigHandle);
     // Nothing of the run outlives it, so that a run frees all it took: libFuzzer runs an input
     // that ends with more allocations than frees a second time to look for a leak.
     run = Run{};
+    PlayersEntries = std::vector<EntryName>{};
 }
 
 }  // namespace

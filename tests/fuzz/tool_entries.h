@@ -1,6 +1,10 @@
-// Shared by the fuzz targets of the configuration model: which entries of zorbax.cfg are the
-// tool's own, the values of those entries in a configuration state in one comparable form, the
-// state a load starts from, and the store a load makes of a file's bytes.
+// The tool's own entries of zorbax.cfg as the fuzz targets hold them, written here from the
+// documented load rules (docs/saving.md, and the first save's file for the built-in values)
+// rather than taken from the configuration model's reader: which entries are the tool's, the
+// values a load gives for them from a file, and the values of a configuration state in the same
+// comparable form. So a wrong rule or a wrong entry name in both the writer and the reader is
+// held against this table, not against itself. The vocabulary of the values (game functions,
+// key names, analog functions) comes from the constant tables.
 #pragma once
 
 #include <string>
@@ -13,16 +17,18 @@ bool IsOwnedEntry(const char* section, const char* entry);
 // The names of the tool's own entries of that section (none for a section of the game's).
 const std::vector<std::string>& OwnedEntriesOf(const std::string& section);
 
-// The tool's entries of a state, one text per entry of the file in a fixed order: a number in
-// decimal, a binding with its letters folded (the lookups ignore their case), a function's keys
-// as one pair, since the file holds them in one entry.
+// The tool's entries of a state, one text per entry of the file in the table's order: a number
+// in decimal, a binding or analog function by its name with the letters folded (the lookups
+// ignore their case, "" for none), a function's keys as one pair, since the file holds them in
+// one entry.
 std::vector<std::string> ToolValues(const ConfigState& state);
+// What a load gives for the same entries from a store of a file's bytes: each entry there read
+// and corrected by its rule, a name no table knows as none, and the built-in value where the
+// entry is missing.
+std::vector<std::string> ToolValuesOfStore(IniHandle handle);
 // The "Section/Entry" names of those entries, in the same order.
 const std::vector<std::string>& ToolValueNames();
 
-// The state at the start of a run: the built-in values and bindings, which a load reads the
-// file's entries over.
-const ConfigState& BuiltInState();
 // A new store of the sections and entries a load makes of these bytes (a byte-order mark
 // skipped, UTF-16 made narrow); the caller frees it.
 IniHandle StoreOfBytes(const std::string& bytes);
