@@ -47,6 +47,19 @@ extern const int32_t VoiceCounts[VoiceCountCount];
 extern const int32_t MixRates[MixRateCount];
 extern const ScreenResolution ScreenResolutions[ScreenResolutionCount];
 
+struct ConfigState;
+
+// A setting's value from the file that a dialog corrected as it opened (a value past the last one
+// the dialog can show became that last one) while the player had left the setting alone. It is
+// neither the player's change nor the file's value: ConfigOnDisk keeps the file's own value, and
+// a save writes the file's value of the moment, corrected by the same rule.
+struct FileCorrection {
+    int32_t ConfigState::*setting = nullptr;   // null: the slot is free
+    int32_t last = 0;                          // the last value it may take, which it was given
+};
+// More than the settings any dialog corrects (only the music device so far).
+inline constexpr int FileCorrectionCount = 4;
+
 // Everything the tool edits, and the run state. The initialisers are the values at program
 // start, so `Config = ConfigState{}` returns the whole state to the start of a run (bindings
 // are not set until SetDefaultBindings).
@@ -74,6 +87,10 @@ struct ConfigState {
     uint8_t LaunchGame = 0;
     IniHandle ConfigHandle = -1;
     void* AppInstance = nullptr;
+
+    // The corrections that stand, kept in ConfigOnDisk only (Config's stay free), so that a
+    // save's or a load's `ConfigOnDisk = Config` forgets them with the rest of the old file.
+    FileCorrection Corrections[FileCorrectionCount] = {};
 };
 
 extern ConfigState Config;
@@ -120,7 +137,8 @@ int SaveConfig();
 // What tells the player's changes from another program's: the tool's entries as zorbax.cfg held
 // them when the tool last read or wrote it, and, for the entries the player left alone, as it
 // held them when a save last took in another program's write. An entry the player changed keeps
-// the value it was changed from until a save writes it. Set by LoadConfig and by every save.
+// the value it was changed from until a save writes it. Set by LoadConfig and by every save,
+// which also forget the corrections that stood (Corrections).
 extern ConfigState ConfigOnDisk;
 // Reads the tool's entries of the store into state, with the defaults and rules of a load;
 // bindings whose entries are missing keep what state had.
@@ -131,9 +149,15 @@ void ReadConfigEntries(IniHandle handle, ConfigState& state);
 // gets the file's value, and ConfigOnDisk too; each entry the player changed keeps the player's,
 // and ConfigOnDisk the value the player changed it from, so that a later write of the other
 // program's never takes it, also one after a write that happened to give the player's value.
+// A setting that stands corrected, and still holds its correction, takes the file's value only
+// when the other program changed it, corrected by the same rule (past the last is the last); the
+// correction is forgotten once that value needs none. A write that leaves it alone keeps it.
 void TakeInOthersEntries(const ConfigState& now);
-// Corrects a setting whose value from the file the dialogs cannot show (a music device past the
-// last one). The correction is the file's value, not a change of the player's: the copy of the
-// file's values takes it too, unless the player has already set the setting to something else.
-// So only what the player sets counts as theirs, and another program's later change wins.
-void CorrectFileSetting(int32_t ConfigState::*setting, int32_t value);
+// Corrects a setting whose value the dialogs cannot show (a music device past the last one) to
+// last, the last value it may take. While the player has left the setting alone (or it holds an
+// earlier correction), this is no change of the player's and the file's value stays what it is
+// on disk: the correction stands (ConfigOnDisk.Corrections), so that a save writes the file's
+// value of that moment corrected the same way: the correction while the file keeps its value,
+// another program's later value where one was written. A value the player set is corrected and
+// stays the player's.
+void CorrectFileSetting(int32_t ConfigState::*setting, int32_t last);

@@ -141,5 +141,5 @@ void LoadConfig()
         if (Config.ConfigHandle >= 0)
             ReadConfigEntries(Config.ConfigHandle, Config);
     }
-    ConfigOnDisk = Config;
+    ConfigOnDisk = Config;   // the state as loaded, with no correction standing
 }

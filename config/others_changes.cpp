@@ -1,9 +1,12 @@
 // Another program's changes to the tool's own entries: the game, or a second copy of the tool,
 // may write zorbax.cfg while the tool is open. An entry that the player left as it was on disk
 // takes the value the file holds now; an entry the player changed keeps the player's value, and
-// stays the player's until a save writes it.
+// stays the player's until a save writes it. A value a dialog corrected as it opened is neither:
+// the save writes the file's value of its moment, corrected by the same rule.
 #include "config/config.h"
 #include "config/config_entries.h"
+
+#include <algorithm>
 
 ConfigState ConfigOnDisk;
 
@@ -69,17 +72,65 @@ void TakeBindings(const ConfigState& now)
                         now.KeyAssignments[function]);
 }
 
+// The standing correction of a setting (a free slot for null), null when there is none.
+FileCorrection* FindCorrection(int32_t ConfigState::*setting)
+{
+    for (FileCorrection& correction : ConfigOnDisk.Corrections)
+        if (correction.setting == setting)
+            return &correction;
+    return nullptr;
+}
+
+// The rule of a correction: a value past the last one the setting may take is that last one.
+int32_t Corrected(int32_t value, int32_t last)
+{
+    return std::min(value, last);
+}
+
+// Another program's write of a setting that stands corrected and still holds its correction:
+// a changed file's value is on disk, and the setting takes it corrected by the same rule, the
+// correction forgotten when that value needs none; an unchanged one keeps the correction. Done
+// before TakeNumbers, which then finds the file's value on disk and the setting as it should be.
+void TakeCorrected(FileCorrection& correction, const ConfigState& now)
+{
+    int32_t& mine = Config.*correction.setting;
+    int32_t& before = ConfigOnDisk.*correction.setting;
+    const int32_t file = now.*correction.setting;
+    if (mine != correction.last || file == before)
+        return;
+    before = file;
+    mine = Corrected(file, correction.last);
+    if (file <= correction.last)
+        correction = FileCorrection{};
+}
+
 } // namespace
 
 void TakeInOthersEntries(const ConfigState& now)
 {
+    for (FileCorrection& correction : ConfigOnDisk.Corrections)
+        if (correction.setting)
+            TakeCorrected(correction, now);
     TakeNumbers(now);
     TakeBindings(now);
 }
 
-void CorrectFileSetting(int32_t ConfigState::*setting, int32_t value)
+void CorrectFileSetting(int32_t ConfigState::*setting, int32_t last)
 {
-    if (Config.*setting == ConfigOnDisk.*setting)
-        ConfigOnDisk.*setting = value;
-    Config.*setting = value;
+    FileCorrection* standing = FindCorrection(setting);
+    const int32_t mine = Config.*setting;
+    const bool filesValue = mine == ConfigOnDisk.*setting || (standing && mine == standing->last);
+    Config.*setting = last;
+    if (!filesValue) {
+        // The player's value, corrected, stays the player's: no correction of the file's stands.
+        if (standing)
+            *standing = FileCorrection{};
+        return;
+    }
+    if (!standing)
+        standing = FindCorrection(nullptr);
+    // With every slot taken (more settings corrected than any dialog does), the correction is
+    // saved as if the player had made it.
+    if (standing)
+        *standing = FileCorrection{setting, last};
 }

@@ -161,7 +161,7 @@ int SaveConfig()
             return -1;
         const int saved = IniSaveIfUnchanged(Config.ConfigHandle, ConfigFileName);
         if (saved == 0)
-            ConfigOnDisk = Config;
+            ConfigOnDisk = Config;   // what the file holds now, with no correction standing
         if (saved <= 0)
             return saved;
     }

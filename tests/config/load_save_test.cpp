@@ -329,27 +329,56 @@ TEST_F(ConfigFile, ALinkToNowhereStartsWithTheDefaultsAndTheSaveMakesItsFile)
 }
 
 // A correction that a dialog makes as it opens (a music device past the last one, here 5 of 3
-// devices) is the file's value while the player has left the setting alone: another program's
-// later change wins. A value the player set (device 4 of a list since grown shorter) stays the
-// player's through the correction: the player's corrected value is saved.
+// devices) is neither the player's change nor the file's value: a save writes the file's value of
+// its moment, corrected by the same rule. So the correction stays through another program's write
+// of other entries, another program's valid device wins, and its device past the last is corrected
+// again; a second opening with fewer devices corrects the same file's value further. A value the
+// player set (device 4 of a list since grown shorter, or a device chosen after the correction)
+// stays the player's. Once saved, the correction is forgotten: the file holds it.
 TEST_F(ConfigFile, ACorrectionOnOpeningIsTheFilesValueUnlessThePlayerSetIt)
 {
-    struct Case { const char* name; int32_t player; int32_t saved; };
-    constexpr Case cases[] = {{"left alone", 5, 1}, {"set by the player", 4, 2}};
+    constexpr int32_t None = -2;
+    struct Others { const char* section; const char* entry; const char* value; };
+    struct Case {
+        const char* name;
+        int32_t player;          // the setting as the dialog opens; 5 is the file's
+        int32_t lasts[2];        // the last device at each opening that corrects it, None for none
+        int32_t chosen;          // the player's choice after the correction, None for none
+        Others others;           // another program's write meanwhile, a null section for none
+        int32_t saved;
+    };
+    constexpr Others untouched = {nullptr, nullptr, nullptr};
+    constexpr Others otherEntry = {"Screen Setup", "Shadows", "0"};
+    constexpr auto device = [](const char* value) { return Others{"Sound Setup", "MusicDevice", value}; };
+    constexpr Case cases[] = {
+        {"left alone, no other write", 5, {2, None}, None, untouched, 2},
+        {"left alone, another program writes other entries", 5, {2, None}, None, otherEntry, 2},
+        {"left alone, another program's valid device", 5, {2, None}, None, device("1"), 1},
+        {"left alone, another program's device past the last", 5, {2, None}, None, device("7"), 2},
+        {"corrected again, another program turns music off", 5, {2, 0}, None, device("-1"), -1},
+        {"corrected again, another program writes other entries", 5, {2, 0}, None, otherEntry, 0},
+        {"set by the player", 4, {2, None}, None, device("1"), 2},
+        {"chosen by the player after the correction", 5, {2, None}, 0, device("1"), 0},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (Config.ConfigHandle >= 0) IniFree(Config.ConfigHandle);
         Config = ConfigState{};
         SetDefaultBindings();
-        LoadText("[Sound Setup]\nMusicDevice = 5\n");
+        LoadText("[Screen Setup]\nShadows = 1\n\n[Sound Setup]\nMusicDevice = 5\n");
         Config.MusicDevice = c.player;
-        CorrectFileSetting(&ConfigState::MusicDevice, 2);
-        EXPECT_EQ(Config.MusicDevice, 2);
-        AnotherProgramSets("Sound Setup", "MusicDevice", "1");
+        for (int32_t last : c.lasts)
+            if (last != None) CorrectFileSetting(&ConfigState::MusicDevice, last);
+        if (c.chosen != None) Config.MusicDevice = c.chosen;
+        if (c.others.section) AnotherProgramSets(c.others.section, c.others.entry, c.others.value);
         ASSERT_EQ(SaveConfig(), 0);
         EXPECT_EQ(Config.MusicDevice, c.saved);
         const std::string line = "MusicDevice = " + std::to_string(c.saved) + "\n";
         EXPECT_NE(ReadTestFile(ConfigFileName).find(WithPlatformLineEnds(line)), std::string::npos);
+
+        AnotherProgramSets("Sound Setup", "MusicDevice", "9");
+        ASSERT_EQ(SaveConfig(), 0);
+        EXPECT_EQ(Config.MusicDevice, 9) << "a correction outlived the save that wrote it";
     }
 }
 
