@@ -1,6 +1,6 @@
 // zorbax.cfg as other programs leave it: written by the game while the tool is open, or saved by
 // Notepad as "UTF-8 with BOM" or as "Unicode". The player's save keeps all of it.
-// A value the tool corrects as a dialog opens is the file's, not the player's.
+// A value the tool corrects as a dialog opens is neither the player's nor the file's.
 #include "tests/dialogs/harness.h"
 
 #include <string>
@@ -67,39 +67,64 @@ TEST_F(OthersFileTest, TheGamesChangesWhileTheToolIsOpenAreKept)
         << saved;
 }
 
-// zorbax.cfg names a music device past the last one: Music, Sound and Video opens on the last
-// device, a correction of the file's value that is no change of the player's. So another
-// program's later change of the device wins at the player's next save, whatever it writes.
-TEST_F(OthersFileTest, AMusicDeviceCorrectedOnOpeningGivesWayToAnotherProgramsChange)
+// zorbax.cfg names a music device past the last one (0 with no device, 5 of three): Music, Sound
+// and Video opens on the last device (music off with none), a correction that is neither the
+// player's change nor the file's value. The player's save writes the file's device of that moment
+// corrected the same way: the correction when the game rewrote the file for its own entries only,
+// the game's device when it wrote a valid one, and that corrected again when it is past the last.
+TEST_F(OthersFileTest, AMusicDeviceCorrectedOnOpeningIsSavedAsTheFilesDeviceCorrected)
 {
     static constexpr const char* deviceNames[] = {"Soft Synth", "Wavetable", "Game Port"};
     static constexpr MidiDeviceList threeDevices = {3, deviceNames};
-    MidiDeviceOverride = &threeDevices;
-    for (const char* othersDevice : {"1", "7"}) {
-        SCOPED_TRACE(othersDevice);
+    static constexpr MidiDeviceList noDevices = {0, nullptr};
+    struct Case {
+        const char* name;
+        const MidiDeviceList* devices;
+        const char* filesDevice;    // MusicDevice in zorbax.cfg as the tool starts
+        int32_t corrected;          // the device the dialog opens on
+        const char* gamesDevice;    // MusicDevice as the game rewrites the file, null: no write
+        const char* saved;
+    };
+    static constexpr Case cases[] = {
+        {"no device, no other write", &noDevices, "0", -1, nullptr, "-1"},
+        {"no device, the game rewrites its own entries", &noDevices, "0", -1, "0", "-1"},
+        {"three devices, the game rewrites its own entries", &threeDevices, "5", 2, "5", "2"},
+        {"three devices, the game writes a valid device", &threeDevices, "5", 2, "1", "1"},
+        {"three devices, the game writes a device past the last", &threeDevices, "5", 2, "7", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         if (Config.ConfigHandle >= 0) IniFree(Config.ConfigHandle);
         Config = ConfigState{};
         SetDefaultBindings();
         Config.AppInstance = GetModuleHandleA(nullptr);
-        WriteTextFile(ConfigFileName, "[Sound Setup]\r\nMusicDevice = 5\r\n");
+        MidiDeviceOverride = c.devices;
+        WriteTextFile(ConfigFileName, std::string("[Screen Setup]\r\nShadows = 1\r\n\r\n[Sound Setup]\r\nMusicDevice = ") +
+                                          c.filesDevice + "\r\n");
         LoadConfig();
-        std::vector<UserStep> steps = {
-            Click(Main, IDC_MUSIC_SOUND_VIDEO),
-            Check(SoundVideo, [](HWND dialog) {
-                EXPECT_EQ(SelectedRowText(dialog, IDC_MUSIC_DEVICE), "Game Port");
-                EXPECT_EQ(Config.MusicDevice, 2);
-                EXPECT_EQ(Config.ConfigChanged, 0);
-            }),
-            Click(SoundVideo, IDOK),
-            Check(Main, [othersDevice](HWND) {
-                GameWrites(std::string("[Sound Setup]\r\nMusicDevice = ") + othersDevice + "\r\n");
-            }),
-        };
-        for (const UserStep& step : PickAResolutionAndSave()) steps.push_back(step);
-        EXPECT_EQ(RunMain(steps), 0);
+        EXPECT_EQ(RunMain({
+                      Click(Main, IDC_MUSIC_SOUND_VIDEO),
+                      Check(SoundVideo, [&c](HWND) {
+                          EXPECT_EQ(Config.MusicDevice, c.corrected);
+                          EXPECT_EQ(Config.ConfigChanged, 0);
+                      }),
+                      ChooseRow(SoundVideo, IDC_RESOLUTION, 7),
+                      Click(SoundVideo, IDOK),
+                      Check(Main, [&c](HWND) {
+                          if (c.gamesDevice)
+                              GameWrites(std::string("[Screen Setup]\r\nShadows = 0\r\n\r\n[Sound Setup]\r\n"
+                                                     "MusicDevice = ") + c.gamesDevice + "\r\n");
+                      }),
+                      Click(Main, IDC_SAVE_CONFIGURATION),
+                      AnswerMessage(SaveCaption, SavedText, IDOK, IDI_ASTERISK),
+                      Click(Main, IDC_EXIT),
+                  }),
+                  0);
         const std::string saved = ReadTextFile(ConfigFileName);
-        EXPECT_NE(saved.find(std::string("\r\nMusicDevice = ") + othersDevice + "\r\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find(std::string("\r\nMusicDevice = ") + c.saved + "\r\n"), std::string::npos) << saved;
         EXPECT_NE(saved.find("\r\nScreenWidth = 1024\r\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find(c.gamesDevice ? "Shadows = 0\r\n" : "Shadows = 1\r\n"), std::string::npos) << saved;
+        EXPECT_EQ(Config.MusicDevice, std::stoi(c.saved));
     }
 }
 
