@@ -246,7 +246,8 @@ bool MarkForRemoval(HANDLE file)
 // once: made new and gone when its handle closes, also should the tool be ended meanwhile; a
 // link that the system follows only when it makes a file (Wine's Unix links) is followed so,
 // and the file it made is removed unless another program put bytes in it meanwhile (a file that
-// another program made there in that instant is left alone). A missing folder on
+// another program made there since the look is left alone; one made between the two calls of
+// the fallback cannot be told from the save's own). A missing folder on
 // the way gives the system's reason.
 int ResolveAbsentTarget(SaveSite* site)
 {
@@ -260,17 +261,22 @@ int ResolveAbsentTarget(SaveSite* site)
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
             return error;
         }
-        // A name is there that leads nowhere when opened.
-        file = CreateFileW(site->target, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+        // A name is there: a file another program made since the look (its own, never removed),
+        // or a link that leads nowhere when opened, through which the file is made (Wine says
+        // "already exists" for such a link even when it made the file, so that answer cannot
+        // tell the two apart; a file that opens now can).
+        file = CreateFileW(site->target, FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
-            return FailedCallError();
-        }
-        // Only a file this call made is removed: one that another program made in that instant
-        // is that program's, empty or not.
-        const bool made = GetLastError() != ERROR_ALREADY_EXISTS;
-        if (made && LengthOf(file) == 0) {
-            MarkForRemoval(file);
+            file = CreateFileW(site->target, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE) {
+                return FailedCallError();
+            }
+            // Made by this call, unless another program made it between the two calls; bytes in
+            // it are surely another program's.
+            if (LengthOf(file) == 0) {
+                MarkForRemoval(file);
+            }
         }
     }
     if (wchar_t* real = FinalPathOf(file)) {

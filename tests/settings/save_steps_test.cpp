@@ -12,6 +12,7 @@
 // while the target is unchanged. A creation there is not replaced (the save's rename never
 // replaces where it found no file), and a second copy of the tool never lands there: copies take
 // turns from the look to the end of the rename.
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -41,7 +42,7 @@ constexpr const char* OldFile = "[Screen Setup]\nScreenWidth=640\n[Multiplayer]\
 constexpr const char* OthersFile = "[Screen Setup]\nScreenWidth=800\n[Multiplayer]\nColor=5\n";
 
 // What another program does at a step of the save.
-enum class Act { RewriteInPlace, RenameOver, Delete, Hold, Create, Read, SecondCopy, TurnElsewhere, HeldThenWritten };
+enum class Act { RewriteInPlace, RenameOver, Delete, Hold, Create, Read, SecondCopy, TurnElsewhere, HeldThenWritten, Refused };
 
 const char* NameOf(Act act)
 {
@@ -55,6 +56,7 @@ const char* NameOf(Act act)
     case Act::SecondCopy: return "saves in a second copy of the tool";
     case Act::TurnElsewhere: return "takes the save's turn in another process, as a copy elsewhere does";
     case Act::HeldThenWritten: return "holds it for a moment, then writes it";
+    case Act::Refused: return "holds it for a moment (the step is refused once)";
     }
     return "?";
 }
@@ -359,6 +361,8 @@ void ActNow()
         // lands while the save waits to try it again.
         if (WriteIfAllowed(other.path, OthersFile)) other.wrote = OthersFile;
         break;
+    case Act::Refused:  // the step's own error does it
+        break;
     }
 }
 
@@ -512,6 +516,264 @@ TEST_F(SaveStepsTest, EveryStepAgainstEveryActionOfAnotherProgram)
         for (Act act : acts) RunCell(step, act, true);
         if (!step.withFileOnly) RunCell(step, Act::Create, false);
     }
+}
+
+// Two actions of others in one save: the first at one step, the second at the same step or a
+// later one. The same four checks hold, with the model of what the others left: the bytes of
+// their last finished write (none once one of them removed the file), which the save must never
+// replace unless that write landed at the rename's own step.
+struct PairCell {
+    std::string path;
+    Act acts[2];
+    FileStep steps[2];
+    std::string lastWrite;     // the others' last finished write, "" when none or removed since
+    bool lastWriteExcused;     // it landed at the rename's step, after the save's last look
+    bool changedAfterRename;   // an action after the rename changed or removed the new file
+    bool acted[2];
+#ifdef _WIN32
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    int holderAct = -1;
+#endif
+};
+PairCell ThePair;
+
+// What each of the two writes puts in the file, so that the two are told apart.
+constexpr const char* PairBytes[2] = {OthersFile, "[Screen Setup]\nScreenWidth=720\n[Multiplayer]\nColor=7\n"};
+
+// True when one of the cell's actions refuses the step for a moment.
+bool RefusedAt(const PairCell& cell, FileStep step)
+{
+    return (cell.acts[0] == Act::Refused && cell.steps[0] == step) || (cell.acts[1] == Act::Refused && cell.steps[1] == step);
+}
+
+// Notes a finished write of the others at a step. One at the rename's step is excused, unless
+// that rename was refused and tried again: the try again looks at the file first.
+void NoteWrite(PairCell& cell, const std::string& bytes, FileStep step)
+{
+    cell.lastWrite = bytes;
+    cell.lastWriteExcused = step == FileStep::Replace && !RefusedAt(cell, FileStep::Replace);
+    cell.changedAfterRename = cell.changedAfterRename || step == FileStep::SyncFolder;
+}
+
+// The action of the pair's index, at the moment the fault switch names.
+void PerformPairAct(int index)
+{
+    PairCell& cell = ThePair;
+    const FileStep step = cell.steps[index];
+    cell.acted[index] = true;
+    switch (cell.acts[index]) {
+    case Act::RewriteInPlace:
+        if (WriteIfAllowed(cell.path, PairBytes[index])) NoteWrite(cell, PairBytes[index], step);
+        break;
+    case Act::Create:
+        if (!fs::exists(cell.path) && WriteIfAllowed(cell.path, PairBytes[index])) NoteWrite(cell, PairBytes[index], step);
+        break;
+    case Act::RenameOver:
+        if (RenameOver(cell.path, PairBytes[index])) NoteWrite(cell, PairBytes[index], step);
+        break;
+    case Act::Delete: {
+        std::error_code failed;
+        if (fs::remove(cell.path, failed)) {
+            cell.lastWrite.clear();
+            cell.changedAfterRename = cell.changedAfterRename || step == FileStep::SyncFolder;
+        }
+        break;
+    }
+    case Act::SecondCopy:
+        if (RunSecondCopy(cell.path) == 0) NoteWrite(cell, ReadFileBytes(cell.path), step);
+        break;
+    case Act::Hold:
+#ifdef _WIN32
+        if (cell.holder == INVALID_HANDLE_VALUE) {
+            cell.holder = HoldForWriting(cell.path);
+            cell.holderAct = index;
+        }
+#endif
+        break;
+    default:  // a refusal that passes: the step's own error, nothing else
+        break;
+    }
+}
+
+void PerformFirst() { PerformPairAct(0); }
+void PerformSecond() { PerformPairAct(1); }
+void PerformBoth()
+{
+    PerformPairAct(0);
+    PerformPairAct(1);
+}
+
+// The error a pair's fault gives at its step: a passing refusal for that action, none otherwise.
+int PairFaultError(Act act)
+{
+    return act == Act::Refused ? InUse : 0;
+}
+
+// The cells of the pair table that ran, and how long they took (printed as a note).
+int PairCellsRun = 0;
+
+class SaveStepPairsTest : public SettingsTest {
+protected:
+    void TearDown() override
+    {
+        if (!pairFolder.empty()) fs::remove_all(pairFolder);
+        ClearFileFaults();
+        HoldPausesSkipped = false;
+        SettingsTest::TearDown();
+    }
+
+    // One cell: the tool's save of the old file with one value changed, the two actions at their
+    // steps, then the four checks.
+    void RunPairCell(const Step& first, Act firstAct, const Step& second, Act secondAct, const std::string& ours)
+    {
+        SCOPED_TRACE(std::string("another program ") + NameOf(firstAct) + " at " + first.name + ", then " +
+                     NameOf(secondAct) + " at " + second.name);
+        ++PairCellsRun;
+        const std::string folder = PairFolder();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string path = (fs::path(folder) / "zorbax.cfg").string();
+        WriteFileBytes(path, OldFile);
+        IniHandle store = IniLoad(path.c_str());
+        IniWriteRaw(store, "Screen Setup", "ScreenWidth", "1024");
+
+        ThePair = PairCell{};
+        ThePair.path = path;
+        ThePair.acts[0] = firstAct;
+        ThePair.acts[1] = secondAct;
+        ThePair.steps[0] = first.step;
+        ThePair.steps[1] = second.step;
+        if (first.step == second.step) {
+            const int error = PairFaultError(firstAct) != 0 ? PairFaultError(firstAct) : PairFaultError(secondAct);
+            ArmFileFault(FileFault{first.step, 0, error, 1, PerformBoth});
+        } else {
+            ArmFileFault(FileFault{first.step, 0, PairFaultError(firstAct), 1, PerformFirst});
+            ArmFileFault(FileFault{second.step, 0, PairFaultError(secondAct), 1, PerformSecond});
+        }
+        HoldPausesSkipped = true;
+        const int result = IniSaveIfUnchanged(store, path.c_str());
+        const int error = IniSaveError();
+        HoldPausesSkipped = false;
+        ClearFileFaults();
+        IniFree(store);
+        PairCell& cell = ThePair;
+#ifdef _WIN32
+        if (cell.holder != INVALID_HANDLE_VALUE && cell.holder != nullptr) {
+            // Wine lets a file being deleted be opened: a write into it is a write into nothing.
+            const bool stillThere = fs::exists(path);
+            FinishTheHeldWrite(cell.holder, PairBytes[cell.holderAct]);
+            if (stillThere) NoteWrite(cell, PairBytes[cell.holderAct], FileStep::None);
+        }
+#endif
+        ASSERT_TRUE(cell.acted[0]) << "the first step was never reached";
+        const bool present = fs::exists(path);
+        const std::string now = ReadFileBytes(path);
+
+        // The file is whole: the old file, the save's, one of the others' writes or the second
+        // copy's save.
+        EXPECT_TRUE(!present || now == ours || now == OldFile || now == PairBytes[0] || now == PairBytes[1] ||
+                    now.find("Copy = 2") != std::string::npos)
+            << "the file is " << now;
+        // The others' last finished write is kept, but for one that landed at the rename's step.
+        if (!cell.lastWrite.empty() && !cell.lastWriteExcused) {
+            EXPECT_EQ(now, cell.lastWrite) << "the others' last finished write is lost";
+        }
+        // The result matches the file.
+        if (result == 0) {
+            EXPECT_TRUE(now == ours || cell.changedAfterRename) << "saved, but the file is " << now;
+        } else {
+            EXPECT_NE(now, ours) << "result " << result << ", but the file is the save's";
+            EXPECT_TRUE(result == 1 || result == -1) << result;
+            if (result == 1) {
+                EXPECT_EQ(error, InUse);
+            }
+        }
+        // Nothing is left beside it.
+        EXPECT_EQ(FolderNames(folder), present ? std::vector<std::string>{"zorbax.cfg"} : std::vector<std::string>{});
+    }
+
+    // The folder of a cell: in memory where the system has such a folder, since the cells are many
+    // and what they check is the order of the steps, not what reaches the disk.
+    std::string PairFolder()
+    {
+#ifndef _WIN32
+        if (fs::is_directory("/dev/shm")) {
+            pairFolder = "/dev/shm/zorbax-pairs-" + std::to_string(getpid());
+            return pairFolder;
+        }
+#endif
+        return ScratchPath("pair");
+    }
+
+    // The save's own file, as it writes it.
+    std::string OursOnce()
+    {
+        const std::string reference = ScratchPath("reference.cfg");
+        WriteFileBytes(reference, OldFile);
+        IniHandle model = IniLoad(reference.c_str());
+        IniWriteRaw(model, "Screen Setup", "ScreenWidth", "1024");
+        EXPECT_EQ(IniSave(model, reference.c_str()), 0);
+        IniFree(model);
+        const std::string ours = ReadFileBytes(reference);
+        fs::remove(reference);
+        return ours;
+    }
+
+    // Runs every pair of the steps given (the second at the first one's step or later) and of the
+    // actions, and prints how many cells ran and how long they took.
+    void RunPairs(const std::vector<Act>& firstActs, const std::vector<Act>& secondActs,
+                  bool (*wanted)(const Step&, Act, const Step&, Act))
+    {
+        const std::string ours = OursOnce();
+        const auto start = std::chrono::steady_clock::now();
+        const int before = PairCellsRun;
+        for (size_t i = 0; i < Steps.size(); ++i) {
+            for (size_t j = i; j < Steps.size(); ++j) {
+                for (Act a : firstActs) {
+                    for (Act b : secondActs) {
+                        if (wanted(Steps[i], a, Steps[j], b)) RunPairCell(Steps[i], a, Steps[j], b, ours);
+                        if (HasFatalFailure()) return;
+                    }
+                }
+            }
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("[   NOTE   ] %d cells of two actions in %.1f s\n", PairCellsRun - before, seconds);
+    }
+
+    std::string pairFolder;
+};
+
+// The actions a pair is made of: every action of the single table that changes or holds the
+// file, a second copy's save, and a refusal of the step that passes (a scanner's moment).
+#ifdef _WIN32
+const std::vector<Act> PairActs = {Act::RewriteInPlace, Act::RenameOver, Act::Delete, Act::Create,
+                                   Act::SecondCopy,     Act::Hold,       Act::Refused};
+#else
+const std::vector<Act> PairActs = {Act::RewriteInPlace, Act::RenameOver, Act::Delete,
+                                   Act::Create,         Act::SecondCopy, Act::Refused};
+#endif
+
+// Every pair: natively all of them (13 steps, 6 actions: 3,276 cells, about 12 s of processor
+// time, a minute on a busy machine); under Wine the pairs of the steps from the turn on, where
+// Windows has what POSIX systems have not (a hold that keeps the save out, the in-use probe, the
+// attributes, the look that keeps writers out), with every action but a second copy's save, which
+// takes a process start of its own there and is in the single table (6 steps, 6 actions: 756
+// cells, about 20 s).
+bool PairWanted(const Step& first, Act a, const Step& second, Act b)
+{
+#ifdef _WIN32
+    (void)second;
+    return (first.inTurn || first.step == FileStep::Lock) && a != Act::SecondCopy && b != Act::SecondCopy;
+#else
+    (void)first, (void)a, (void)second, (void)b;
+    return true;
+#endif
+}
+
+TEST_F(SaveStepPairsTest, EveryPairOfStepsAgainstEveryPairOfActions)
+{
+    RunPairs(PairActs, PairActs, PairWanted);
 }
 
 #ifndef _WIN32
