@@ -39,6 +39,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -273,6 +274,8 @@ struct Copy {
     bool unsaved;                    // its last save failed, or its player changed what no save wrote
     std::vector<std::string> disk;   // the tool's entries as on disk when it last read or wrote the file
     std::vector<std::string> mine;   // as its player has them
+    std::vector<std::string> store;  // the files its store may hold: the one it last read or wrote,
+                                     // or after a failed save any it may have taken in
 };
 
 // Swaps the copy with the running one: its state becomes the process's, and back.
@@ -387,27 +390,6 @@ void MakeChanges(Copy& copy, const std::vector<PlayerChange>& changes)
     if (copy.mine != copy.disk) copy.unsaved = true;
 }
 
-// Starts a copy as a player would: the built-in bindings, the load of the file as it is. Its
-// state must be what the documented rules make of the file. A copy started while a folder is in
-// the file's place ends at its load ("Failed opening") and saves nothing; false then.
-bool StartCopy(Copy& copy)
-{
-    const FileState file = FileNow();
-    if (file.found == Found::Folder) return false;
-    Swap(copy);
-    Config = ConfigState{};
-    SetDefaultBindings();
-    LoadConfig();
-    Swap(copy);
-    copy.started = true;
-    copy.disk = copy.mine = ViewOf(file.bytes).tool;
-    Expect(ToolValues(copy.config) == copy.disk, "a load does not give what the load's rules give",
-           CopyName(copy) + ": " + FirstDifference(copy.disk, ToolValues(copy.config)));
-    Expect(ToolValues(copy.onDisk) == copy.disk, "the state on disk after a load is not what the load's rules give",
-           CopyName(copy) + ": " + FirstDifference(copy.disk, ToolValues(copy.onDisk)));
-    return true;
-}
-
 // The bytes of a first save without any file: the built-in state and the game's first extras.
 const std::string& FirstSaveBytes()
 {
@@ -425,57 +407,113 @@ const std::string& FirstSaveBytes()
     return bytes;
 }
 
-// The files a save's values may come from: the file it merged with; where that is no file, a
-// file the world held before (a save keeps its store when the file is gone), or the first save's.
-std::vector<const std::string*> BasesOf(const FileState& merged, size_t before)
+// Starts a copy as a player would: the built-in bindings, the load of the file as it is. Its
+// state must be what the documented rules make of the file. A copy started while a folder is in
+// the file's place ends at its load ("Failed opening") and saves nothing; false then.
+bool StartCopy(Copy& copy)
 {
-    if (merged.found == Found::File) return {&merged.bytes};
-    std::vector<const std::string*> bases;
-    for (size_t v = 0; v < before; ++v) {
-        if (TheRun.versions[v].file.found == Found::File) bases.push_back(&TheRun.versions[v].file.bytes);
-    }
-    bases.push_back(&FirstSaveBytes());
-    return bases;
+    const FileState file = FileNow();
+    if (file.found == Found::Folder) return false;
+    Swap(copy);
+    Config = ConfigState{};
+    SetDefaultBindings();
+    LoadConfig();
+    Swap(copy);
+    copy.started = true;
+    copy.disk = copy.mine = ViewOf(file.bytes).tool;
+    copy.store = {file.found == Found::File ? file.bytes : FirstSaveBytes()};
+    Expect(ToolValues(copy.config) == copy.disk, "a load does not give what the load's rules give",
+           CopyName(copy) + ": " + FirstDifference(copy.disk, ToolValues(copy.config)));
+    Expect(ToolValues(copy.onDisk) == copy.disk, "the state on disk after a load is not what the load's rules give",
+           CopyName(copy) + ": " + FirstDifference(copy.disk, ToolValues(copy.onDisk)));
+    return true;
 }
 
 // True for an entry the copy's player changed: its value differs from the file's when the copy
-// last read or wrote it.
+// last read or wrote it (for an entry the player changed before a save took in another
+// program's write, the value it was changed from).
 bool IsPlayers(const Copy& copy, size_t entry)
 {
     return copy.mine[entry] != copy.disk[entry];
 }
 
-// What a saved file holds against a base: each entry of the tool's that the player changed with
-// the player's value, each other one with the value a load of the base gives; the game's entries
-// of the base. What differs, "" when nothing does.
-std::string SavedDiffers(const Copy& copy, const FileView& base, const FileView& saved)
+// The files the copy's store may hold when its save comes to the version `merged`: the one it
+// last read or wrote, or one the save took in before (the versions from `from` on).
+std::vector<std::string> StoreAt(const Copy& copy, size_t from, size_t merged)
 {
-    std::vector<std::string> expected = base.tool;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        if (IsPlayers(copy, i)) expected[i] = copy.mine[i];
+    std::vector<std::string> store = copy.store;
+    for (size_t v = from; v < merged; ++v) {
+        const FileState& file = TheRun.versions[v].file;
+        if (file.found == Found::File && std::find(store.begin(), store.end(), file.bytes) == store.end()) {
+            store.push_back(file.bytes);
+        }
     }
-    const std::string tools = FirstDifference(expected, saved.tool);
-    if (!tools.empty()) return "the tool's entry " + tools;
-    const std::string games = GameEntriesDiffer(base.game, saved.game);
-    return games.empty() ? "" : "the game's entries: " + games;
+    return store;
 }
 
-// The rules of a copy's save that said saved, its file `saved` merged with one of the bases;
-// the copy then holds the file as saved, with nothing unsaved.
-void CheckSaved(Copy& copy, const std::vector<const std::string*>& bases, const std::string& saved)
+// What differs between the tool's entries of the saved file and what the copy's save writes,
+// "" when nothing does: each change of the player's; for an entry left alone, the value a load
+// of the merged file gives where the save took that file in, or the state's own where the store
+// may hold it already; where the file is gone, the save wrote its store as it was: the state's
+// own, or a value of a file the store may hold.
+std::string ToolEntriesDiffer(const Copy& copy, const std::vector<std::string>& store, const FileState& merged,
+                              const FileView& saved)
 {
-    const FileView view = ViewOf(saved);
+    std::vector<std::vector<std::string>> untouched;  // the values an entry left alone may have
+    const bool held = std::find(store.begin(), store.end(), merged.bytes) != store.end();
+    if (merged.found == Found::File) untouched.push_back(ViewOf(merged.bytes).tool);
+    if (merged.found != Found::File || held) untouched.push_back(copy.mine);
+    if (merged.found != Found::File) {
+        for (const std::string& bytes : store) untouched.push_back(ViewOf(bytes).tool);
+    }
+    for (size_t i = 0; i < copy.mine.size(); ++i) {
+        if (IsPlayers(copy, i)) {
+            if (saved.tool[i] == copy.mine[i]) continue;
+            return ToolValueNames()[i] + " (the player's " + copy.mine[i] + ", found " + saved.tool[i] + ")";
+        }
+        bool found = false;
+        for (const std::vector<std::string>& values : untouched) found = found || values[i] == saved.tool[i];
+        if (!found) {
+            return ToolValueNames()[i] + " (expected " + untouched.front()[i] + ", found " + saved.tool[i] + ")";
+        }
+    }
+    return "";
+}
+
+// What differs between the game's entries of the saved file and those of the file the save
+// merged with, "" when nothing does; where that file is gone, the save wrote the store it held,
+// one of the files the store may hold.
+std::string GameEntriesOfSaveDiffer(const std::vector<std::string>& store, const FileState& merged,
+                                    const FileView& saved)
+{
+    if (merged.found == Found::File) return GameEntriesDiffer(ViewOf(merged.bytes).game, saved.game);
     std::string differs = "no file to merge with";
-    for (const std::string* base : bases) {
-        differs = SavedDiffers(copy, ViewOf(*base), view);
+    for (const std::string& bytes : store) {
+        differs = GameEntriesDiffer(ViewOf(bytes).game, saved.game);
         if (differs.empty()) break;
     }
-    Expect(differs.empty(), "saved, but the file lost a change", CopyName(copy) + ": " + differs);
+    return differs;
+}
+
+// The rules of a copy's save that said saved, its file `saved` merged with the version `merged`
+// of those since the save began at `from`; the copy then holds the file as saved, with nothing
+// unsaved.
+void CheckSaved(Copy& copy, size_t from, size_t merged, const std::string& saved)
+{
+    const FileState& file = TheRun.versions[merged].file;
+    Expect(file.found != Found::Folder, "saved over a folder", CopyName(copy));
+    const std::vector<std::string> store = StoreAt(copy, from, merged);
+    const FileView view = ViewOf(saved);
+    const std::string tools = ToolEntriesDiffer(copy, store, file, view);
+    Expect(tools.empty(), "saved, but the file lost a change", CopyName(copy) + ": the tool's entry " + tools);
+    const std::string games = GameEntriesOfSaveDiffer(store, file, view);
+    Expect(games.empty(), "saved, but the file lost a change", CopyName(copy) + ": the game's entries: " + games);
     Expect(ToolValues(copy.config) == view.tool, "the state is not what a load of the saved file gives",
            CopyName(copy) + ": " + FirstDifference(view.tool, ToolValues(copy.config)));
     Expect(ToolValues(copy.onDisk) == view.tool, "the state on disk is not what a load of the saved file gives",
            CopyName(copy) + ": " + FirstDifference(view.tool, ToolValues(copy.onDisk)));
     copy.disk = copy.mine = view.tool;
+    copy.store = {saved};
     copy.unsaved = false;
     copy.config.ConfigChanged = 0;  // the main dialog, after "Configuration saved."
 }
@@ -508,6 +546,7 @@ void CheckFailed(Copy& copy, size_t from)
     copy.mine = config;
     copy.disk = onDisk;
     copy.unsaved = true;
+    copy.store = StoreAt(copy, from, TheRun.versions.size());
 }
 
 // The version the save merged with, of those from `from` on: the last before its own file and
@@ -543,17 +582,17 @@ void OtherCopySaves(Run& run, Copy& copy, FileStep step)
     const int firstError = SaveErrorCode;
     if (ReadyToSave(run, copy)) {
         const FileState before = FileNow();
-        const size_t known = run.versions.size();
+        const size_t from = run.versions.size() - 1;
         Swap(copy);
         const uint8_t changed = Config.ConfigChanged;
         const int result = SaveConfig();
         Expect(Config.ConfigChanged == changed, "SaveConfig changed ConfigChanged", CopyName(copy));
         Swap(copy);
         if (result == 0) {
-            CheckSaved(copy, BasesOf(before, known), FileNow().bytes);
+            CheckSaved(copy, from, from, FileNow().bytes);
         } else {
             Expect(FileNow() == before, "the other copy's failed save changed the file", CopyName(copy));
-            CheckFailed(copy, known - 1);
+            CheckFailed(copy, from);
         }
         if (InTurn(step)) Expect(result != 0, "the other copy saved inside the first save's turn", CopyName(copy));
     }
@@ -669,10 +708,9 @@ void SaveAndCheck(Run& run, int saver, const FaultPlan& plan)
         const std::string saved = run.savedAtStep ? run.saved : now.bytes;
         const Version& last = run.versions.back();
         const bool laterWrite = run.versions.size() - 1 > from && last.afterSave;
-        Expect(run.versions[merged].file.found != Found::Folder, "saved over a folder", CopyName(copy));
         Expect(now == (laterWrite ? last.file : FileState{Found::File, saved}),
                "saved, but the file is neither the save's nor a later write's", CopyName(copy));
-        CheckSaved(copy, BasesOf(run.versions[merged].file, merged), saved);
+        CheckSaved(copy, from, merged, saved);
         CheckSecondSave(copy, saved);
         if (!run.savedAtStep) {
             run.versions.push_back(Version{now, run.round, FileStep::None, Maker::Saver, false, true});
