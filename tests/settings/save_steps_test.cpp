@@ -247,6 +247,10 @@ void FinishTheHeldWrite(HANDLE holder, const std::string& bytes)
 int RunSecondCopy(const std::string& path)
 {
     pid_t child = fork();
+    if (child < 0) {
+        std::printf("the second copy did not start: %s\n", SystemReason(errno).c_str());
+        return 99;
+    }
     if (child == 0) _exit(10 + SecondCopysSave(path));
     int status = 0;
     waitpid(child, &status, 0);
@@ -266,8 +270,15 @@ bool TakeTheTurnElsewhere(const std::string& path)
 {
     int said[2];
     int release[2];
-    if (pipe(said) != 0 || pipe(release) != 0) return false;
+    if (pipe(said) != 0 || pipe(release) != 0) {
+        std::printf("no pipe for the turn holder: %s\n", SystemReason(errno).c_str());
+        return false;
+    }
     const pid_t child = fork();
+    if (child < 0) {
+        std::printf("the turn holder did not start: %s\n", SystemReason(errno).c_str());
+        return false;
+    }
     if (child == 0) {
         close(said[0]);
         close(release[1]);

@@ -12,6 +12,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -141,8 +142,15 @@ struct SecondCopy {
 
 bool StartPausedSave(const std::string& spelling, SecondCopy* copy)
 {
-    if (pipe(InTurnPipe) != 0 || pipe(GoOnPipe) != 0) return false;
+    if (pipe(InTurnPipe) != 0 || pipe(GoOnPipe) != 0) {
+        std::printf("no pipe for the second copy: %s\n", SystemReason(errno).c_str());
+        return false;
+    }
     copy->child = fork();
+    if (copy->child < 0) {
+        std::printf("the second copy did not start: %s\n", SystemReason(errno).c_str());
+        return false;
+    }
     if (copy->child == 0) {
         close(InTurnPipe[0]);
         close(GoOnPipe[1]);
