@@ -46,6 +46,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "config/config.h"
@@ -254,13 +255,19 @@ struct FileView {
     FileModel game;
 };
 
+// The views of the files of a run, by their bytes: a run looks at the same few files again and
+// again.
+std::unordered_map<std::string, FileView> Views;
+
 // The view of the bytes, from one parse.
-FileView ViewOf(const std::string& bytes)
+const FileView& ViewOf(const std::string& bytes)
 {
+    const auto known = Views.find(bytes);
+    if (known != Views.end()) return known->second;
     const IniHandle handle = StoreOfBytes(bytes);
     FileView view{ToolValuesOfStore(handle), ModelOfStore(handle, IsOwnedEntry)};
     IniFree(handle);
-    return view;
+    return Views.emplace(bytes, std::move(view)).first->second;
 }
 
 // ---- Playing the world out ----
@@ -459,12 +466,12 @@ std::vector<std::string> StoreAt(const Copy& copy, size_t from, size_t merged)
 std::string ToolEntriesDiffer(const Copy& copy, const std::vector<std::string>& store, const FileState& merged,
                               const FileView& saved)
 {
-    std::vector<std::vector<std::string>> untouched;  // the values an entry left alone may have
+    std::vector<const std::vector<std::string>*> untouched;  // the values an entry left alone may have
     const bool held = std::find(store.begin(), store.end(), merged.bytes) != store.end();
-    if (merged.found == Found::File) untouched.push_back(ViewOf(merged.bytes).tool);
-    if (merged.found != Found::File || held) untouched.push_back(copy.mine);
+    if (merged.found == Found::File) untouched.push_back(&ViewOf(merged.bytes).tool);
+    if (merged.found != Found::File || held) untouched.push_back(&copy.mine);
     if (merged.found != Found::File) {
-        for (const std::string& bytes : store) untouched.push_back(ViewOf(bytes).tool);
+        for (const std::string& bytes : store) untouched.push_back(&ViewOf(bytes).tool);
     }
     for (size_t i = 0; i < copy.mine.size(); ++i) {
         if (IsPlayers(copy, i)) {
@@ -472,9 +479,9 @@ std::string ToolEntriesDiffer(const Copy& copy, const std::vector<std::string>& 
             return ToolValueNames()[i] + " (the player's " + copy.mine[i] + ", found " + saved.tool[i] + ")";
         }
         bool found = false;
-        for (const std::vector<std::string>& values : untouched) found = found || values[i] == saved.tool[i];
+        for (const std::vector<std::string>* values : untouched) found = found || (*values)[i] == saved.tool[i];
         if (!found) {
-            return ToolValueNames()[i] + " (expected " + untouched.front()[i] + ", found " + saved.tool[i] + ")";
+            return ToolValueNames()[i] + " (expected " + (*untouched.front())[i] + ", found " + saved.tool[i] + ")";
         }
     }
     return "";
@@ -503,7 +510,7 @@ void CheckSaved(Copy& copy, size_t from, size_t merged, const std::string& saved
     const FileState& file = TheRun.versions[merged].file;
     Expect(file.found != Found::Folder, "saved over a folder", CopyName(copy));
     const std::vector<std::string> store = StoreAt(copy, from, merged);
-    const FileView view = ViewOf(saved);
+    const FileView& view = ViewOf(saved);
     const std::string tools = ToolEntriesDiffer(copy, store, file, view);
     Expect(tools.empty(), "saved, but the file lost a change", CopyName(copy) + ": the tool's entry " + tools);
     const std::string games = GameEntriesOfSaveDiffer(store, file, view);
@@ -527,9 +534,9 @@ void CheckFailed(Copy& copy, size_t from)
     Expect(IniSaveError() != 0, "failed without a reason", CopyName(copy));
     const std::vector<std::string> config = ToolValues(copy.config);
     const std::vector<std::string> onDisk = ToolValues(copy.onDisk);
-    std::vector<std::vector<std::string>> held;
+    std::vector<const std::vector<std::string>*> held;
     for (size_t v = from; v < TheRun.versions.size(); ++v) {
-        if (TheRun.versions[v].file.found == Found::File) held.push_back(ViewOf(TheRun.versions[v].file.bytes).tool);
+        if (TheRun.versions[v].file.found == Found::File) held.push_back(&ViewOf(TheRun.versions[v].file.bytes).tool);
     }
     for (size_t i = 0; i < config.size(); ++i) {
         const std::string entry = CopyName(copy) + ": " + ToolValueNames()[i];
@@ -540,7 +547,7 @@ void CheckFailed(Copy& copy, size_t from)
         }
         Expect(config[i] == onDisk[i], "failed, and an entry the player left alone became the player's", entry);
         bool fromFile = config[i] == copy.disk[i];
-        for (const std::vector<std::string>& tool : held) fromFile = fromFile || tool[i] == config[i];
+        for (const std::vector<std::string>* tool : held) fromFile = fromFile || (*tool)[i] == config[i];
         Expect(fromFile, "failed, and an entry the player left alone holds what no file held", entry);
     }
     copy.mine = config;
@@ -786,6 +793,7 @@ void PlayOut(const World& world)
     // that ends with more allocations than frees a second time to look for a leak.
     run = Run{};
     PlayersEntries = std::vector<EntryName>{};
+    Views = std::unordered_map<std::string, FileView>{};
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "settings/file_text.h"
 
@@ -115,20 +116,55 @@ std::string Folded(const char* text)
     return folded;
 }
 
-// The text folded when a row of the table has that name (letters folded), "" when none has:
-// names no table knows bind nothing.
-std::string KnownName(const char* const* table, int count, const char* text)
+// The names of a table, folded, for lookups by a folded name.
+std::unordered_set<std::string> FoldedNames(const char* const* table, int count)
 {
-    for (int row = 0; row < count; ++row) {
-        if (IniNamesEqual(table[row], text)) return Folded(table[row]);
-    }
-    return "";
+    std::unordered_set<std::string> names;
+    for (int row = 0; row < count; ++row) names.insert(Folded(table[row]));
+    return names;
+}
+
+// The text folded when the table (folded) has that name, "" when not: names no table knows bind
+// nothing.
+std::string KnownName(const std::unordered_set<std::string>& table, const char* text)
+{
+    std::string folded = Folded(text);
+    return table.count(folded) != 0 ? folded : "";
 }
 
 // A key name as a load takes it.
 std::string KnownKey(const char* text)
 {
-    return KnownName(KeyNames, KeyNameCount, text);
+    static const std::unordered_set<std::string> keys = FoldedNames(KeyNames, KeyNameCount);
+    return KnownName(keys, text);
+}
+
+// A game function's name as a load takes it.
+std::string KnownFunction(const char* text)
+{
+    static const std::unordered_set<std::string> functions = FoldedNames(GameFunctionNames, GameFunctionCount);
+    return KnownName(functions, text);
+}
+
+// An analog function's name as a load takes it.
+std::string KnownAnalogAxis(const char* text)
+{
+    static const std::unordered_set<std::string> axes = FoldedNames(AnalogAxisNames, AnalogAxisCount);
+    return KnownName(axes, text);
+}
+
+// "section" and "entry" folded, as one key.
+std::string EntryKey(const char* section, const char* entry)
+{
+    return Folded(section) + '\n' + Folded(entry);
+}
+
+// The keys of the tool's entries, made once.
+std::unordered_set<std::string> MakeOwnedKeys()
+{
+    std::unordered_set<std::string> keys;
+    for (const ToolEntry& entry : ToolEntries()) keys.insert(EntryKey(entry.section, entry.name));
+    return keys;
 }
 
 // A function's two keys in one text.
@@ -196,10 +232,10 @@ std::string ValueInStore(const ToolEntry& entry, IniHandle handle)
         return KeyPairText(KnownKey(first), KnownKey(second));
     case EntryKind::AnalogAxis:
         IniReadText(handle, entry.section, entry.name, first, sizeof first);
-        return KnownName(AnalogAxisNames, AnalogAxisCount, first);
+        return KnownAnalogAxis(first);
     default:
         IniReadText(handle, entry.section, entry.name, first, sizeof first);
-        return KnownName(GameFunctionNames, GameFunctionCount, first);
+        return KnownFunction(first);
     }
 }
 
@@ -225,10 +261,8 @@ std::vector<std::string> MakeToolValueNames()
 
 bool IsOwnedEntry(const char* section, const char* entry)
 {
-    for (const ToolEntry& owned : ToolEntries()) {
-        if (IniNamesEqual(section, owned.section) && IniNamesEqual(entry, owned.name)) return true;
-    }
-    return false;
+    static const std::unordered_set<std::string> owned = MakeOwnedKeys();
+    return owned.count(EntryKey(section, entry)) != 0;
 }
 
 const std::vector<std::string>& OwnedEntriesOf(const std::string& section)
