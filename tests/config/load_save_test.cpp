@@ -10,6 +10,7 @@
 #include "settings/file_fault.h"
 #include "tests/config/test_folder.h"
 #include "tests/fixtures/links_and_mounts.h"
+#include "tests/fixtures/noted_links_and_mounts.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ TEST_F(ConfigFile, ASaveKeepsWhatAnotherProgramWroteMeanwhile)
 TEST_F(ConfigFile, ALinkToNowhereStartsWithTheDefaultsAndTheSaveMakesItsFile)
 {
     std::filesystem::create_directory("linked");
-    ASSERT_TRUE(MakeSymbolicLink(std::filesystem::path("linked") / "zorbax.cfg", ConfigFileName));
+    ASSERT_TRUE(MakeNotedLink(std::filesystem::path("linked") / "zorbax.cfg", ConfigFileName));
     LoadConfig();
     EXPECT_EQ(Config.ConfigHandle, -1);
     EXPECT_EQ(Config.ScreenWidth, 640);
@@ -325,7 +326,6 @@ TEST_F(ConfigFile, ALinkToNowhereStartsWithTheDefaultsAndTheSaveMakesItsFile)
     ASSERT_EQ(SaveConfig(), 0) << IniSaveError();
     EXPECT_TRUE(IsSymbolicLink(ConfigFileName));
     EXPECT_NE(ReadTestFile("linked/zorbax.cfg").find(WithPlatformLineEnds("ScreenWidth = 1024\n")), std::string::npos);
-    RemoveSymbolicLink(ConfigFileName);
 }
 
 // A correction that a dialog makes as it opens (a music device past the last one, here 5 of 3

@@ -6,6 +6,7 @@
 
 #include "config/config.h"
 #include "settings/file_fault.h"
+#include "tests/fixtures/noted_links_and_mounts.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -56,6 +57,7 @@ void ConfigFileTest::TearDown()
     IniFree(Config.ConfigHandle);
     Config = ConfigState{};
     std::filesystem::current_path(previousFolder);
+    UndoNotedLinksAndMounts();
     std::error_code ignored;
     std::filesystem::remove_all(CurrentTestFolder, ignored);
 }

@@ -9,7 +9,8 @@
 #include <string_view>
 
 // Makes a fresh folder, enters it and resets the configuration state to program start with
-// the built-in bindings; on the way out releases the store and removes the folder.
+// the built-in bindings; on the way out releases the store, takes away the links and file systems
+// the test made through tests/fixtures/noted_links_and_mounts.h and removes the folder.
 class ConfigFileTest : public ::testing::Test {
 protected:
     void SetUp() override;

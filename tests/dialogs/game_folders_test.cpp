@@ -15,6 +15,7 @@
 #include "settings/hold_wait.h"
 #include "tests/fixtures/game_folder_names.h"
 #include "tests/fixtures/links_and_mounts.h"
+#include "tests/fixtures/noted_links_and_mounts.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST_F(GameFolderTest, ALinkedFileIsUpdatedWhereItLives)
     const fs::path here = fs::current_path();
     fs::create_directories(here / "dotfiles");
     fs::create_directories(here / "other disk");
-    const bool mounted = MountSmallFileSystem(here / "other disk");
+    const bool mounted = MountNotedFileSystem(here / "other disk");
     std::vector<fs::path> reals = {here / "dotfiles" / "zorbax.cfg"};
     if (mounted) {
         reals.push_back(here / "other disk" / "zorbax.cfg");
@@ -189,7 +190,7 @@ TEST_F(GameFolderTest, ALinkedFileIsUpdatedWhereItLives)
         std::ofstream(real, std::ios::binary) << GameFile;
         const fs::path game = here / ("game beside " + real.parent_path().filename().string());
         fs::create_directories(game);
-        ASSERT_TRUE(MakeSymbolicLink(real, game / ConfigFileName));
+        ASSERT_TRUE(MakeNotedLink(real, game / ConfigFileName));
         ASSERT_TRUE(SetCurrentDirectoryW(game.c_str()));
         StartTheTool();
         std::vector<UserStep> steps = {ChangeTheWidth(800)};
@@ -209,9 +210,7 @@ TEST_F(GameFolderTest, ALinkedFileIsUpdatedWhereItLives)
         EXPECT_EQ(FilesIn(game), 1);
         EXPECT_EQ(FilesIn(real.parent_path()), 1);
         ASSERT_TRUE(SetCurrentDirectoryW(here.c_str()));
-        RemoveSymbolicLink(game / ConfigFileName);
     }
-    if (mounted) UnmountSmallFileSystem(here / "other disk");
 }
 
 // Holds zorbax.cfg as a scanner or a sync client would: reading, sharing reading only.

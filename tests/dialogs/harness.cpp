@@ -12,6 +12,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/midi_devices.h"
 #include "settings/file_fault.h"
+#include "tests/fixtures/noted_links_and_mounts.h"
 
 // ---- Steps ----
 
@@ -448,6 +449,7 @@ void DialogTest::TearDown()
     MidiDeviceOverride = nullptr;
     ClearFileFaults();
     SetCurrentDirectoryA(previous.c_str());
+    UndoNotedLinksAndMounts();
     RemoveTree(L"\\\\?\\" + std::filesystem::absolute(folder).wstring());
 }
 

@@ -116,7 +116,8 @@ std::string SaveFailedText(DWORD error);
 // selection states of the Select Key and Select Function dialogs to those of a program start
 // with the built-in bindings, AppInstance to the test program (whose resources hold the
 // templates), the system's MIDI devices and no save faults; TearDown releases the store, clears
-// the save faults, leaves and removes the folder.
+// the save faults, leaves the folder, takes away the links and file systems the test made through
+// tests/fixtures/noted_links_and_mounts.h, and removes the folder.
 class DialogTest : public testing::Test {
 public:
     // Makes the folder name (UTF-8, any script) in the test's folder and makes it current.
