@@ -8,6 +8,7 @@
 
 #include "settings/settings.h"
 #include "settings/wide_path.h"
+#include "tests/settings/settings_test_support.h"
 
 namespace {
 
@@ -21,7 +22,33 @@ std::wstring FullPathText(const std::wstring& path)
     return text;
 }
 
-TEST(WidePathTest, LongFullPathsGetTheExtendedForm)
+// The tests of full paths; one that enters a folder of its own gets the folder before the test
+// made current again, and its folder removed, whatever its result.
+class WidePathTest : public testing::Test {
+protected:
+    // Makes the folder (in the temporary folder) and makes it current.
+    void EnterFolder(const std::wstring& name)
+    {
+        wchar_t temporary[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temporary);
+        folder_ = std::wstring(temporary) + name;
+        GetCurrentDirectoryW(MAX_PATH, previous_);
+        ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
+            << SystemReason(static_cast<int>(GetLastError()));
+        ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str())) << SystemReason(static_cast<int>(GetLastError()));
+    }
+    void TearDown() override
+    {
+        if (folder_.empty()) return;
+        SetCurrentDirectoryW(previous_);
+        RemoveDirectoryW(folder_.c_str());
+    }
+
+    std::wstring folder_;
+    wchar_t previous_[MAX_PATH] = {};
+};
+
+TEST_F(WidePathTest, LongFullPathsGetTheExtendedForm)
 {
     const std::wstring longName(300, L'd');
     struct Case { const char* what; std::wstring path; std::wstring full; };
@@ -42,21 +69,13 @@ TEST(WidePathTest, LongFullPathsGetTheExtendedForm)
 
 // A relative name is made full from the wide current folder, so a folder whose name the ANSI
 // code page cannot spell keeps its name.
-TEST(WidePathTest, RelativeNamesKeepTheCurrentFoldersRealName)
+TEST_F(WidePathTest, RelativeNamesKeepTheCurrentFoldersRealName)
 {
-    wchar_t temporary[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temporary);
-    const std::wstring folder = std::wstring(temporary) + L"zorbax-wide-\u0418\u0433\u0440\u0430";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    wchar_t previous[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, previous);
-    ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+    ASSERT_NO_FATAL_FAILURE(EnterFolder(L"zorbax-wide-\u0418\u0433\u0440\u0430"));
     wchar_t* wide = WidePath("zorbax.cfg");
     ASSERT_NE(wide, nullptr);
-    EXPECT_EQ(FullPathText(wide), folder + L"\\zorbax.cfg");
+    EXPECT_EQ(FullPathText(wide), folder_ + L"\\zorbax.cfg");
     SafeFree(wide);
-    SetCurrentDirectoryW(previous);
-    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
