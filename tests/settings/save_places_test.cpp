@@ -13,6 +13,7 @@
 
 #include "tests/fixtures/game_folder_names.h"
 #include "tests/fixtures/links_and_mounts.h"
+#include "tests/fixtures/noted_links_and_mounts.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {
@@ -142,7 +143,7 @@ TEST_F(SavePlacesTest, ALinkedFileIsUpdatedWhereItLives)
     fs::path other = ScratchPath("other file system");
     fs::create_directories(elsewhere);
     fs::create_directories(other);
-    bool mounted = MountSmallFileSystem(other);
+    bool mounted = MountNotedFileSystem(other);
     struct Case { const char* what; fs::path real; };
     std::vector<Case> cases = {{"another folder", elsewhere / "real.cfg"}};
     if (mounted) {
@@ -155,23 +156,21 @@ TEST_F(SavePlacesTest, ALinkedFileIsUpdatedWhereItLives)
         fs::path game = ScratchPath(std::string("game ") + c.what);
         fs::create_directories(game);
         WriteFileBytes(c.real, GameContent);
-        ASSERT_TRUE(MakeSymbolicLink(c.real, game / "zorbax.cfg"));
+        ASSERT_TRUE(MakeNotedLink(c.real, game / "zorbax.cfg"));
         fs::current_path(game);
         SaveTwiceAndLoad("zorbax.cfg", c.real);
         EXPECT_TRUE(IsSymbolicLink(game / "zorbax.cfg"));
         EXPECT_EQ(FolderNames(game.string()), std::vector<std::string>{"zorbax.cfg"});
         EXPECT_EQ(FolderNames(c.real.parent_path().string()), std::vector<std::string>{"real.cfg"});
         fs::current_path(ScratchPath(""));
-        RemoveSymbolicLink(game / "zorbax.cfg");  // a link to nowhere cannot be seen from Wine
     }
-    if (mounted) UnmountSmallFileSystem(other);
 
     fs::path dangling = ScratchPath("dangling");
     fs::create_directories(dangling);
     for (bool checked : {false, true}) {
         SCOPED_TRACE(checked ? "checked" : "plain");
         fs::remove(elsewhere / "missing.cfg");
-        ASSERT_TRUE(MakeSymbolicLink(elsewhere / "missing.cfg", dangling / "zorbax.cfg"));
+        ASSERT_TRUE(MakeNotedLink(elsewhere / "missing.cfg", dangling / "zorbax.cfg"));
         fs::current_path(dangling);
         if (checked) {
             IniHandle handle = ParseQuietly(GameContent);
@@ -187,7 +186,7 @@ TEST_F(SavePlacesTest, ALinkedFileIsUpdatedWhereItLives)
         RemoveSymbolicLink(dangling / "zorbax.cfg");
     }
 
-    ASSERT_TRUE(MakeSymbolicLink(fs::path("..") / "elsewhere" / "not made yet" / "zorbax.cfg", dangling / "zorbax.cfg"));
+    ASSERT_TRUE(MakeNotedLink(fs::path("..") / "elsewhere" / "not made yet" / "zorbax.cfg", dangling / "zorbax.cfg"));
     fs::current_path(dangling);
     for (bool checked : {false, true}) {
         IniHandle handle = ParseQuietly(GameContent);
@@ -198,8 +197,6 @@ TEST_F(SavePlacesTest, ALinkedFileIsUpdatedWhereItLives)
     EXPECT_TRUE(IsSymbolicLink(dangling / "zorbax.cfg"));
     // (Wine lists no link to nowhere.)
     for (const std::string& name : FolderNames(dangling.string())) EXPECT_EQ(name, "zorbax.cfg");
-    fs::current_path(ScratchPath(""));
-    RemoveSymbolicLink(dangling / "zorbax.cfg");
 }
 
 // A game folder on a disk too full for the new file: the save fails with the system's reason for
@@ -209,7 +206,7 @@ TEST_F(SavePlacesTest, AFullDiskIsReportedAsSuch)
 {
     fs::path small = ScratchPath("small disk");
     fs::create_directories(small);
-    if (!MountSmallFileSystem(small)) {
+    if (!MountNotedFileSystem(small)) {
         std::printf("[   NOTE   ] cannot mount a tmpfs here: a full disk is not tried\n");
         return;
     }
@@ -226,7 +223,6 @@ TEST_F(SavePlacesTest, AFullDiskIsReportedAsSuch)
     fs::current_path(ScratchPath(""));
     EXPECT_EQ(ReadFileBytes(file), GameContent);
     EXPECT_EQ(FolderNames(small.string()), std::vector<std::string>{"zorbax.cfg"});
-    UnmountSmallFileSystem(small);
 }
 
 }  // namespace

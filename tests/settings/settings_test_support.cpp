@@ -5,10 +5,11 @@
 #include <sstream>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 #include "settings/file_fault.h"
+#include "tests/fixtures/noted_links_and_mounts.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -209,6 +210,7 @@ IniHandle ParseQuietly(const std::string& text)
 
 void SettingsTest::TearDown()
 {
+    UndoNotedLinksAndMounts();
     for (IniHandle handle = 0; handle < 20; ++handle) {
         IniFree(handle);
     }

@@ -76,7 +76,8 @@ std::string SystemReason(int error);
 // A store filled by parsing text; the parser's messages are swallowed.
 IniHandle ParseQuietly(const std::string& text);
 
-// Frees every store slot after each test, and gives each test its own scratch folder.
+// Frees every store slot after each test, takes away the links and file systems the test made
+// through tests/fixtures/noted_links_and_mounts.h, and gives each test its own scratch folder.
 class SettingsTest : public testing::Test {
 protected:
     void TearDown() override;
