@@ -1,5 +1,6 @@
 // Saves and loads where players keep their files: game folders named in any script, paths near
 // and past the length limit, and a zorbax.cfg that is a link to a file elsewhere.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #endif
 
+#include "settings/save_file.h"
 #include "tests/fixtures/game_folder_names.h"
 #include "tests/fixtures/links_and_mounts.h"
 #include "tests/fixtures/noted_links_and_mounts.h"
@@ -199,30 +201,67 @@ TEST_F(SavePlacesTest, ALinkedFileIsUpdatedWhereItLives)
     for (const std::string& name : FolderNames(dangling.string())) EXPECT_EQ(name, "zorbax.cfg");
 }
 
+// Fills the file system of the folder with a file there named "filler", so that `room` bytes stay
+// free (a tmpfs counts whole pages, so room is a multiple of the page size); the room then free.
+// The folder is given with a separator at its end, or Wine tells of the file system it lies in.
+uintmax_t FillLeaving(const fs::path& folder, uintmax_t room)
+{
+    std::error_code error;
+    const uintmax_t available = fs::space(folder / "", error).available;
+    if (!error && available > room) WriteFileBytes(folder / "filler", std::string(available - room, 'f'));
+    const uintmax_t left = fs::space(folder / "", error).available;
+    return error ? 0 : left;
+}
+
 // A game folder on a disk too full for the new file: the save fails with the system's reason for
 // a full disk (the write that found no room tells it), the old file stays as it was, and nothing
-// is left beside it.
+// is left beside it. The text is larger than the whole disk and takes several writes, or it takes
+// one write that finds room for a part only: a write that took part of the text must not be taken
+// for the whole, which would put a cut-off file in place and call it saved.
 TEST_F(SavePlacesTest, AFullDiskIsReportedAsSuch)
 {
-    fs::path small = ScratchPath("small disk");
-    fs::create_directories(small);
-    if (!MountNotedFileSystem(small)) {
-        std::printf("[   NOTE   ] cannot mount a tmpfs here: a full disk is not tried\n");
-        return;
-    }
-    const fs::path file = small / "zorbax.cfg";
-    WriteFileBytes(file, GameContent);
-    IniHandle handle = ParseQuietly(GameContent);
+    constexpr uintmax_t WholeDisk = UINTMAX_MAX;  // the disk as mounted, nothing filled
+    struct Case { const char* what; int entries; uintmax_t room; };
+    const Case cases[] = {
+        {"larger than the disk", 1500, WholeDisk},           // 1.5 MB on a disk of 1 MB
+        {"one write, room for part of it", 200, 25 * 4096},  // 200 KB into 100 KB
+    };
     const std::string value(1000, 'v');
-    for (int entry = 0; entry < 1500; ++entry) {  // 1.5 MB on a disk of 1 MB
-        IniWriteRaw(handle, "Game", ("Entry" + std::to_string(entry)).c_str(), value.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniHandle handle = ParseQuietly(GameContent);
+        for (int entry = 0; entry < c.entries; ++entry) {
+            IniWriteRaw(handle, "Game", ("Entry" + std::to_string(entry)).c_str(), value.c_str());
+        }
+        const std::string measure = ScratchPath("measure.cfg");
+        ASSERT_EQ(IniSave(handle, measure.c_str()), 0) << SystemReason(IniSaveError());
+        const uintmax_t text = fs::file_size(measure);
+
+        fs::path small = ScratchPath(c.what);
+        fs::create_directories(small);
+        if (!MountNotedFileSystem(small)) {
+            std::printf("[   NOTE   ] cannot mount a tmpfs here: a full disk is not tried\n");
+            return;
+        }
+        const fs::path file = small / "zorbax.cfg";
+        WriteFileBytes(file, GameContent);
+        std::vector<std::string> names = {"zorbax.cfg"};
+        if (c.room != WholeDisk) {
+            const uintmax_t room = FillLeaving(small, c.room);
+            ASSERT_TRUE(room > 0 && room < text) << room << " bytes free for a text of " << text;
+            ASSERT_LE(text, SaveWriteBytes) << "the text takes more than one write";
+            names = {"filler", "zorbax.cfg"};
+        }
+        fs::current_path(small);
+        EXPECT_EQ(IniSave(handle, "zorbax.cfg"), -1);
+        EXPECT_EQ(IniSaveError(), DiskFull) << SystemReason(IniSaveError());
+        fs::current_path(ScratchPath(""));
+        const std::string after = ReadFileBytes(file);
+        EXPECT_TRUE(after == GameContent) << "zorbax.cfg holds " << after.size() << " bytes, the old file "
+                                          << std::string(GameContent).size();
+        EXPECT_EQ(FolderNames(small.string()), names);
+        IniFree(handle);
     }
-    fs::current_path(small);
-    EXPECT_EQ(IniSave(handle, "zorbax.cfg"), -1);
-    EXPECT_EQ(IniSaveError(), DiskFull);
-    fs::current_path(ScratchPath(""));
-    EXPECT_EQ(ReadFileBytes(file), GameContent);
-    EXPECT_EQ(FolderNames(small.string()), std::vector<std::string>{"zorbax.cfg"});
 }
 
 }  // namespace
