@@ -43,14 +43,6 @@ bool IsCloseOrPress(UINT message, WPARAM wParam)
     return message == WM_CLOSE || (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED);
 }
 
-// Brings the dialog or message box in front of those open over dialog forward, where the player
-// can finish it.
-void ShowTheOpenDialog(HWND dialog)
-{
-    HWND open = FrontDialogOver(dialog);
-    if (open != dialog) SetForegroundWindow(open);
-}
-
 // Brings a minimized main window back, and with it the dialogs that were hidden as it was
 // minimized (ShowWindow alone leaves them hidden under Wine), so that the one on top can come
 // into view.
@@ -59,6 +51,15 @@ void RestoreMinimized(HWND main)
     if (!IsIconic(main)) return;
     ShowWindow(main, SW_RESTORE);
     ShowOwnedPopups(main, TRUE);
+}
+
+// Brings the dialog or message box in front of those open over dialog forward, where the player
+// can finish it; a minimized main window comes back first, since the open one is hidden with it.
+void ShowTheOpenDialog(HWND dialog)
+{
+    RestoreMinimized(GetAncestor(dialog, GA_ROOTOWNER));
+    HWND open = FrontDialogOver(dialog);
+    if (open != dialog) SetForegroundWindow(open);
 }
 
 // Gives a dialog's answer to a message whose result is not the handler's return value.

@@ -1,7 +1,8 @@
 // Closes that reach a dialog from outside while another dialog or a message box is open over it:
 // End task, another program's WM_CLOSE, the window menu's close, Escape and Enter posted to it.
-// Each only brings the open one forward; the chain of dialogs stays whole, and what the player
-// then sets in the open one reaches the question on leaving and the file.
+// Each only brings the open one forward, restoring a minimized main window first; the chain of
+// dialogs stays whole, and what the player then sets in the open one reaches the question on
+// leaving and the file.
 #include <string>
 
 #include "config/config.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr const char* Main = "Zorbax Configuration";
+constexpr const char* SoundVideo = "Music, Sound and Video";
 constexpr const char* Devices = "Input Devices";
 constexpr const char* Primary = "Select Primary Key";
 constexpr const char* Select = "Select Function";
@@ -53,7 +55,7 @@ UserStep ExpectTheChainWhole(const Chain& chain)
     return Check(chain.open, [chain](HWND open) {
         for (const char* caption : chain.under) {
             HWND window = ThreadWindow(caption);
-            EXPECT_TRUE(window != nullptr && IsWindowVisible(window)) << caption << " has gone";
+            EXPECT_TRUE(window != nullptr && IsWindowVisible(window)) << caption << " has gone or is hidden";
             EXPECT_FALSE(IsWindowEnabled(window)) << caption << " takes input under " << chain.open;
         }
         EXPECT_TRUE(IsWindowEnabled(open));
@@ -68,19 +70,24 @@ std::string SavedText()
     return text;
 }
 
-// With a selection dialog or a message box open over Input Devices or Advanced Mouse Options,
-// every close from outside to each dialog under it leaves the chain as it is; the player then
-// finishes the open one, closes the others, leaves with Yes, and the file holds the change.
-TEST_F(OpenDialogCloseTest, ADialogUnderAnOpenOneWaitsForIt)
+// A way of having a dialog or a message box open over others, what the player then does in it
+// and back to the main dialog, and the line the save on leaving writes for that.
+struct Opening {
+    const char* name;
+    std::vector<UserStep> open;
+    Chain chain;
+    std::vector<UserStep> finish;
+    const char* saved;
+};
+
+const std::vector<Opening>& Openings()
 {
-    struct Case {
-        const char* name;
-        std::vector<UserStep> open;
-        Chain chain;
-        std::vector<UserStep> finish;
-        const char* saved;
-    };
-    const std::vector<Case> cases = {
+    static const std::vector<Opening> openings = {
+        {"Music, Sound and Video over the main dialog",
+         {Click(Main, IDC_MUSIC_SOUND_VIDEO)},
+         {{Main}, SoundVideo},
+         {Click(SoundVideo, IDC_FULLSCREEN), Click(SoundVideo, IDOK)},
+         "\nScreenMode = 0\n"},
         {"Select Key over Input Devices",
          {Click(Main, IDC_INPUT_DEVICES), ChooseRow(Devices, IDC_CONTROLLER_TYPE, 2), ClickRow(Devices, IDC_KEY_LIST, 0),
           Click(Devices, IDC_SELECT_PRIMARY)},
@@ -108,19 +115,72 @@ TEST_F(OpenDialogCloseTest, ADialogUnderAnOpenOneWaitsForIt)
           Click(Advanced, IDOK), Click(Devices, IDOK)},
          "\nMouseDigitalAxes1_0 = \"Look_Up\"\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DeleteFileA(ConfigFileName);
-        Config.ConfigChanged = 0;
-        std::vector<UserStep> steps = c.open;
-        steps.push_back(CloseTheDialogsUnder(c.chain));
-        steps.push_back(ExpectTheChainWhole(c.chain));
-        steps.insert(steps.end(), c.finish.begin(), c.finish.end());
-        steps.push_back(Click(Main, IDC_EXIT));
-        steps.push_back(AnswerMessage(SaveCaption, SaveNowText, IDYES));
-        EXPECT_EQ(RunDialogScript(IDD_MAIN, MainDialogProc, steps), 0);
-        const std::string saved = SavedText();
-        EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
+    return openings;
+}
+
+// Runs the main dialog through the opening, the closes and the opening's finish, then leaves with
+// Yes: the main dialog ends as on Exit and the file holds the player's change.
+void RunOpeningWithCloses(const Opening& opening, const std::vector<UserStep>& closes)
+{
+    DeleteFileA(ConfigFileName);
+    Config.ConfigChanged = 0;
+    std::vector<UserStep> steps = opening.open;
+    steps.insert(steps.end(), closes.begin(), closes.end());
+    steps.insert(steps.end(), opening.finish.begin(), opening.finish.end());
+    steps.push_back(Click(Main, IDC_EXIT));
+    steps.push_back(AnswerMessage(SaveCaption, SaveNowText, IDYES));
+    EXPECT_EQ(RunDialogScript(IDD_MAIN, MainDialogProc, steps), 0);
+    const std::string saved = SavedText();
+    EXPECT_NE(saved.find(opening.saved), std::string::npos) << saved;
+}
+
+// With a dialog or a message box open over the main dialog, Input Devices or Advanced Mouse
+// Options, every close from outside to each dialog under it leaves the chain as it is; the player
+// then finishes the open one, closes the others, leaves with Yes, and the file holds the change.
+TEST_F(OpenDialogCloseTest, ADialogUnderAnOpenOneWaitsForIt)
+{
+    for (const Opening& opening : Openings()) {
+        SCOPED_TRACE(opening.name);
+        RunOpeningWithCloses(opening, {CloseTheDialogsUnder(opening.chain), ExpectTheChainWhole(opening.chain)});
+    }
+}
+
+// Minimizes the main window from the taskbar with a dialog open over it, as the system does:
+// the dialogs it owns are hidden, then it is minimized (it is disabled and takes no system
+// command, and Wine ignores SC_MINIMIZE to it), then closes it as End task does.
+UserStep MinimizeAndCloseTheMainWindow(const Chain& chain)
+{
+    return Check(chain.open, [chain](HWND open) {
+        const HWND main = ThreadWindow(Main);
+        ShowOwnedPopups(main, FALSE);
+        ShowWindow(main, SW_MINIMIZE);
+        ASSERT_TRUE(IsIconic(main)) << "the main window was not minimized";
+        const char* overMain = chain.under.size() > 1 ? chain.under[1] : chain.open;
+        ASSERT_FALSE(IsWindowVisible(ThreadWindow(overMain))) << overMain << " was not hidden with the main window";
+        SendMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_FALSE(IsIconic(main)) << "the main window is still minimized";
+        EXPECT_TRUE(IsWindowVisible(open)) << chain.open << " is still hidden";
+    });
+}
+
+// The open one is in view (the step waits for it), in front and active.
+UserStep ExpectTheOpenOneInFront(const Chain& chain)
+{
+    return Check(chain.open, [](HWND open) {
+        EXPECT_EQ(GetForegroundWindow(), open);
+        EXPECT_EQ(GetActiveWindow(), open);
+    });
+}
+
+// With the main window minimized under an open dialog or message box, End task's WM_CLOSE to it
+// restores it and brings the open one into view, in front and active, and closes nothing; the
+// player then finishes it, leaves with Yes, and the file holds the change.
+TEST_F(OpenDialogCloseTest, AMinimizedMainWindowComesBackWithTheOpenOneInFront)
+{
+    for (const Opening& opening : Openings()) {
+        SCOPED_TRACE(opening.name);
+        RunOpeningWithCloses(opening, {MinimizeAndCloseTheMainWindow(opening.chain),
+                                       ExpectTheOpenOneInFront(opening.chain), ExpectTheChainWhole(opening.chain)});
     }
 }
 
