@@ -633,11 +633,19 @@ void AtTheStep()
                 plan.step == FileStep::Replace && replaces && before.found == Found::File, afterSave);
 }
 
+// The error of the plan's failing call, as the call at its step can give it: the lock of a new
+// temporary file never reports a taken name (the save reads a refused lock as a sweep that took
+// the file, and leaves the file to that sweep), so there it is a refusal for good.
+int FailingError(const FaultPlan& plan)
+{
+    return plan.step == FileStep::Hold && plan.error == EEXIST ? EACCES : plan.error;
+}
+
 // Arms the fault of the plan.
 void ArmThePlan(const FaultPlan& plan)
 {
     switch (plan.kind) {
-    case FaultKind::FailingCall: ArmFileFault(FileFault{plan.step, plan.passes, plan.error, plan.times}); break;
+    case FaultKind::FailingCall: ArmFileFault(FileFault{plan.step, plan.passes, FailingError(plan), plan.times}); break;
     case FaultKind::OthersWrite:
     case FaultKind::OtherCopySaves: ArmFileFault(FileFault{plan.step, plan.passes, 0, plan.times, AtTheStep}); break;
     default: break;
