@@ -633,12 +633,14 @@ void AtTheStep()
                 plan.step == FileStep::Replace && replaces && before.found == Found::File, afterSave);
 }
 
-// The error of the plan's failing call, as the call at its step can give it: the lock of a new
-// temporary file never reports a taken name (the save reads a refused lock as a sweep that took
-// the file, and leaves the file to that sweep), so there it is a refusal for good.
+// The error of the plan's failing call, as the call at its step can give it: the calls that
+// follow the creation of the new temporary file (its lock, its permission bits) never report a
+// taken name, which the save reads as a sweep that took the file, leaving the file to that
+// sweep; there it is a refusal for good.
 int FailingError(const FaultPlan& plan)
 {
-    return plan.step == FileStep::Hold && plan.error == EEXIST ? EACCES : plan.error;
+    const bool afterCreation = plan.step == FileStep::Hold || plan.step == FileStep::Keep;
+    return afterCreation && plan.error == EEXIST ? EACCES : plan.error;
 }
 
 // Arms the fault of the plan.
