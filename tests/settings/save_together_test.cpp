@@ -24,6 +24,7 @@
 #include "settings/save_file.h"
 #include "settings/save_file_system.h"
 #include "tests/fixtures/links_and_mounts.h"
+#include "tests/fixtures/noted_links_and_mounts.h"
 #include "tests/settings/save_locks.h"
 #include "tests/settings/settings_test_support.h"
 
@@ -322,14 +323,14 @@ TEST_F(SaveTogetherTest, ASaveSweepsOnlyTheStaleTemporaryFilesOfItsOwnPattern)
     const fs::path outside = fs::path(ScratchPath("elsewhere")) / "players-notes.txt";
     fs::create_directories(outside.parent_path());
     WriteFileBytes(outside, "the player's own file");
-    ASSERT_TRUE(MakeSymbolicLink(outside, ScratchPath("zorbax.cfg.setup-3333333333333333.tmp")));
+    ASSERT_TRUE(MakeNotedLink(outside, ScratchPath("zorbax.cfg.setup-3333333333333333.tmp")));
     // Links whose file has the pattern's name elsewhere, or is another file of this folder: the
     // sweep compares the whole path the handle reaches, folder and name.
     const fs::path sameName = fs::path(ScratchPath("elsewhere")) / "zorbax.cfg.setup-4444444444444444.tmp";
     WriteFileBytes(sameName, "a file of the pattern's name elsewhere");
-    ASSERT_TRUE(MakeSymbolicLink(sameName, ScratchPath("zorbax.cfg.setup-4444444444444444.tmp")));
+    ASSERT_TRUE(MakeNotedLink(sameName, ScratchPath("zorbax.cfg.setup-4444444444444444.tmp")));
     WriteFileBytes(ScratchPath("notes.txt"), "the player's notes beside the game");
-    ASSERT_TRUE(MakeSymbolicLink(ScratchPath("notes.txt"), ScratchPath("zorbax.cfg.setup-5555555555555555.tmp")));
+    ASSERT_TRUE(MakeNotedLink(ScratchPath("notes.txt"), ScratchPath("zorbax.cfg.setup-5555555555555555.tmp")));
     {
         HeldFile held(ScratchPath("zorbax.cfg.setup-2222222222222222.tmp"));
         ASSERT_EQ(IniSave(IniLoad(path.c_str()), path.c_str()), 0);
@@ -352,7 +353,6 @@ TEST_F(SaveTogetherTest, ASaveSweepsOnlyTheStaleTemporaryFilesOfItsOwnPattern)
     for (const char* link : {"zorbax.cfg.setup-3333333333333333.tmp", "zorbax.cfg.setup-4444444444444444.tmp",
                              "zorbax.cfg.setup-5555555555555555.tmp"}) {
         EXPECT_TRUE(IsSymbolicLink(ScratchPath(link))) << link;
-        RemoveSymbolicLink(ScratchPath(link));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "settings/save_file_system.h"
 #include "tests/fixtures/foreign_lock.h"
 #include "tests/fixtures/links_and_mounts.h"
+#include "tests/fixtures/noted_links_and_mounts.h"
 #include "tests/settings/save_locks.h"
 #include "tests/settings/settings_test_support.h"
 
@@ -245,10 +246,10 @@ TEST_F(SaveTurnTest, EverySpellingOfTheFileTakesTheSameTurn)
     };
     const fs::path otherFolder = ScratchPath("elsewhere");
     fs::create_directories(otherFolder);
-    if (MakeSymbolicLink(path, otherFolder / "zorbax.cfg")) {
+    if (MakeNotedLink(path, otherFolder / "zorbax.cfg")) {
         spellings.push_back({"a link to the file in another folder", (otherFolder / "zorbax.cfg").string()});
     }
-    if (MakeSymbolicLink(folder, ScratchPath("linked folder"))) {
+    if (MakeNotedLink(folder, ScratchPath("linked folder"))) {
         spellings.push_back({"through a linked folder", (fs::path(ScratchPath("linked folder")) / "zorbax.cfg").string()});
     }
 #ifdef _WIN32
@@ -275,8 +276,6 @@ TEST_F(SaveTurnTest, EverySpellingOfTheFileTakesTheSameTurn)
         std::erase(left, "linked folder");
         EXPECT_EQ(left, std::vector<std::string>{"zorbax.cfg"});
     }
-    RemoveSymbolicLink(otherFolder / "zorbax.cfg");
-    RemoveSymbolicLink(ScratchPath("linked folder"));
 }
 
 // A file system that keeps no locks (NFS without its lock service, some FUSE file systems) is no

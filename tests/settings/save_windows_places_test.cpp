@@ -9,6 +9,7 @@
 
 #include "settings/file_fault.h"
 #include "tests/fixtures/links_and_mounts.h"
+#include "tests/fixtures/noted_links_and_mounts.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {
@@ -72,7 +73,6 @@ protected:
     void TearDown() override
     {
         if (!driveLink.empty()) RunUnixCommand("rm -f \"$1\"", {driveLink});
-        for (const fs::path& link : links) RemoveSymbolicLink(link);
         ClearFileFaults();
         SettingsTest::TearDown();
     }
@@ -91,7 +91,6 @@ protected:
     }
 
     std::string driveLink;
-    std::vector<fs::path> links;
 };
 
 // At a drive's root a stale temporary file is swept like anywhere else, and the save's own leaves
@@ -119,8 +118,7 @@ TEST_F(SaveWindowsPlacesTest, AFileAnotherProgramMakesAtALinksEndIsNeverRemoved)
     const fs::path linked = fs::path(ScratchPath("settings")) / "zorbax.cfg";
     fs::create_directories(linked.parent_path());
     const fs::path path = ScratchPath("zorbax.cfg");
-    if (!MakeSymbolicLink(linked, path)) GTEST_SKIP() << "no link could be made here";
-    links.push_back(path);
+    if (!MakeNotedLink(linked, path)) GTEST_SKIP() << "no link could be made here";
 
     static fs::path madeThere;
     madeThere = linked;
