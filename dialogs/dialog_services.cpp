@@ -7,26 +7,6 @@
 
 namespace {
 
-struct OpenWindowSearch { HWND under; HWND front; };
-
-// Whether window is owned by under, directly or through other owned windows.
-bool IsOwnedBy(HWND window, HWND under)
-{
-    for (HWND owner = GetWindow(window, GW_OWNER); owner != nullptr; owner = GetWindow(owner, GW_OWNER))
-        if (owner == under) return true;
-    return false;
-}
-
-// EnumThreadWindows callback: keeps the visible, enabled window owned by search->under. Of the
-// modal windows open over a dialog only the one in front is enabled: each disables its owner.
-BOOL CALLBACK MatchOpenWindow(HWND window, LPARAM lParam)
-{
-    auto* search = reinterpret_cast<OpenWindowSearch*>(lParam);
-    if (!IsWindowVisible(window) || !IsWindowEnabled(window) || !IsOwnedBy(window, search->under)) return TRUE;
-    search->front = window;
-    return FALSE;
-}
-
 // True while a dialog or a message box of the tool is open over the dialog: the dialog manager
 // disables the owner of a modal window while it is open.
 bool IsCoveredByAnOpenDialog(HWND dialog)
@@ -174,14 +154,6 @@ int ShowMessage(HWND owner, const char* text, const char* caption, UINT type)
         BoxCreationHook = nullptr;
     }
     return answer;
-}
-
-// The visible, enabled window of the dialog's thread owned by it, else the dialog.
-HWND FrontDialogOver(HWND dialog)
-{
-    OpenWindowSearch search{dialog, dialog};
-    EnumThreadWindows(GetWindowThreadProcessId(dialog, nullptr), MatchOpenWindow, reinterpret_cast<LPARAM>(&search));
-    return search.front;
 }
 
 // Whether a control is a group box, whose frame surrounds other controls without covering them.
