@@ -22,6 +22,7 @@
 #include "settings/file_fault.h"
 #include "settings/save_file_system.h"
 #include "settings/settings.h"
+#include "settings/temporary_name.h"
 
 namespace {
 
@@ -54,10 +55,6 @@ struct SaveSite {
 
 namespace {
 
-// The temporary name of a save: the target's name, this text, 16 hexadecimal digits, ".tmp".
-constexpr char TemporaryInfix[] = ".setup-";
-constexpr char TemporarySuffix[] = ".tmp";
-constexpr size_t TemporaryDigits = 16;
 // Links followed one after another before a chain counts as a loop, as the system counts.
 constexpr int LinkHopLimit = 40;
 
@@ -202,22 +199,6 @@ int ResolveTarget(SaveFile* save, const char* target)
     }
     save->site->target = save->targetExists ? RealPathOf(target) : MissingFileOf(target);
     return save->site->target != nullptr ? 0 : FailedCallError();
-}
-
-// True when entry is a temporary name of a save of the file called name: exactly the name, the
-// infix, 16 lower-case hexadecimal digits and the suffix.
-bool IsTemporaryNameOf(const char* entry, const char* name)
-{
-    const size_t nameLength = std::strlen(name);
-    const size_t infixLength = sizeof(TemporaryInfix) - 1;
-    const size_t suffixLength = sizeof(TemporarySuffix) - 1;
-    if (std::strlen(entry) != nameLength + infixLength + TemporaryDigits + suffixLength ||
-        std::strncmp(entry, name, nameLength) != 0 || std::strncmp(entry + nameLength, TemporaryInfix, infixLength) != 0 ||
-        std::strcmp(entry + nameLength + infixLength + TemporaryDigits, TemporarySuffix) != 0) {
-        return false;
-    }
-    const char* digits = entry + nameLength + infixLength;
-    return std::strspn(digits, "0123456789abcdef") >= TemporaryDigits;
 }
 
 // The identity of the file the information describes.
@@ -369,10 +350,11 @@ void SweepStaleTemporaries(SaveFile* save)
 int CreateTemporaryFile(SaveFile* save, uint64_t number)
 {
     SaveSite* site = save->site;
-    size_t length = std::strlen(site->target) + sizeof(TemporaryInfix) + TemporaryDigits + sizeof(TemporarySuffix);
+    char ending[TemporaryEndingSize];
+    TemporaryEndingOf(number, ending);
+    size_t length = std::strlen(site->target) + TemporaryEndingSize;
     site->temporary = static_cast<char*>(SafeMalloc(length));
-    std::snprintf(site->temporary, length, "%s%s%016llx%s", site->target, TemporaryInfix,
-                  static_cast<unsigned long long>(number), TemporarySuffix);
+    std::snprintf(site->temporary, length, "%s%s", site->target, ending);
     // O_EXCL with O_CREAT also refuses a link of that name, so no link is ever followed.
     int error = InjectedFault(FileStep::Create);
     if (error == 0) {

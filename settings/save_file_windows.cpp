@@ -17,6 +17,7 @@
 #include "settings/file_fault.h"
 #include "settings/save_file_system.h"
 #include "settings/settings.h"
+#include "settings/temporary_name.h"
 #include "settings/wide_path.h"
 
 namespace {
@@ -58,11 +59,6 @@ constexpr DWORD KeptAttributes =
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Reading a file while no other program may write it; a rename over it stays possible.
 constexpr DWORD ShareWithReadersOnly = FILE_SHARE_READ | FILE_SHARE_DELETE;
-
-// The temporary name of a save: the target's name, this text, 16 hexadecimal digits, ".tmp".
-constexpr wchar_t TemporaryInfix[] = L".setup-";
-constexpr wchar_t TemporarySuffix[] = L".tmp";
-constexpr size_t TemporaryDigits = 16;
 
 // Bytes a single WriteFile call is given at most.
 constexpr size_t LargestWrite = 1u << 30;
@@ -323,22 +319,6 @@ size_t FolderLength(const wchar_t* path)
     return slash == nullptr ? 0 : static_cast<size_t>(slash - path);
 }
 
-// True when name is a temporary name of a save of the file called target: exactly the name, the
-// infix, 16 lower-case hexadecimal digits and the suffix.
-bool IsTemporaryNameOf(const wchar_t* name, const wchar_t* target)
-{
-    const size_t targetLength = std::wcslen(target);
-    const size_t infixLength = std::wcslen(TemporaryInfix);
-    const size_t suffixLength = std::wcslen(TemporarySuffix);
-    if (std::wcslen(name) != targetLength + infixLength + TemporaryDigits + suffixLength ||
-        std::wcsncmp(name, target, targetLength) != 0 ||
-        std::wcsncmp(name + targetLength, TemporaryInfix, infixLength) != 0 ||
-        std::wcscmp(name + targetLength + infixLength + TemporaryDigits, TemporarySuffix) != 0) {
-        return false;
-    }
-    return std::wcsspn(name + targetLength + infixLength, L"0123456789abcdef") >= TemporaryDigits;
-}
-
 // True when two paths name the same place, in any letter case, with or without the \\?\ form.
 bool SamePath(const wchar_t* a, const wchar_t* b)
 {
@@ -593,9 +573,8 @@ void SweepStaleTemporaries(SaveFile* save)
 int CreateTemporaryFile(SaveFile* save, uint64_t number)
 {
     SaveSite* site = save->site;
-    wchar_t suffix[40];
-    std::swprintf(suffix, sizeof(suffix) / sizeof(suffix[0]), L"%ls%016llx%ls", TemporaryInfix,
-                  static_cast<unsigned long long>(number), TemporarySuffix);
+    wchar_t suffix[TemporaryEndingSize];
+    TemporaryEndingOf(number, suffix);
     site->temporary = FullPathWithSuffix(site->target, suffix);
     if (site->temporary == nullptr) {
         return FailedCallError();
