@@ -8,9 +8,6 @@
 
 namespace {
 
-// First byte put into a buffer before a read: still there afterwards means the entry is missing.
-constexpr char AbsentMarker = static_cast<char>(0xFF);
-
 // Controller rows have no upper bound; negative ones become 0.
 int32_t NotBelowZero(int32_t value) { return std::max(value, 0); }
 // Any positive aiming mode means momentary (1).
@@ -26,12 +23,14 @@ int32_t ReadNumber(IniHandle handle, const char* section, const char* name, int3
     return rule ? rule(value) : value;
 }
 
-// Reads a text entry into buffer; 0 when the entry is missing (the marker byte survived).
+// Reads a text entry into buffer; 0 when the entry is missing. The store is asked, since any
+// byte a marker could be may also begin a value of the file's.
 int ReadPresentText(IniHandle handle, const char* section, const char* name, char (&buffer)[TextBufferSize])
 {
-    buffer[0] = AbsentMarker;
+    if (!IniHasEntry(handle, section, name))
+        return 0;
     IniReadText(handle, section, name, buffer, sizeof(buffer));
-    return buffer[0] != AbsentMarker;
+    return 1;
 }
 
 // The GameFunctionNames text named by text, "" for anything else (the mouse rule).
