@@ -83,11 +83,7 @@ int TryTurn(SaveFile* save)
         if (error == 0) {
             error = LockTurnFile(save);
         }
-        bool same = false;
-        if (error == 0) {
-            error = TurnFileStillNamed(save, &same);
-        }
-        if (error == 0 && same) {
+        if (error == 0 && TurnFileStillNamed(save)) {
             return 0;
         }
         ReleaseTurnFile(save, LocksUnsupported(error));

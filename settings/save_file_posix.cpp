@@ -462,10 +462,9 @@ int LockTurnFile(SaveFile* save)
     return error == EWOULDBLOCK ? FileInUseError() : error;
 }
 
-int TurnFileStillNamed(const SaveFile* save, bool* same)
+bool TurnFileStillNamed(const SaveFile* save)
 {
-    *same = StillAt(save->site->turn, save->site->turnPath);
-    return 0;
+    return StillAt(save->site->turn, save->site->turnPath);
 }
 
 void ReleaseTurnFile(SaveFile* save, bool remove)
@@ -479,7 +478,7 @@ void ReleaseTurnFile(SaveFile* save, bool remove)
 
 bool LocksUnsupported(int error)
 {
-    return error == ENOLCK || error == ENOTSUP || error == EOPNOTSUPP;
+    return error == ENOLCK || NotSupported(error);
 }
 
 int ReadyToPutInPlace(SaveFile*)

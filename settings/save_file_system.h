@@ -56,9 +56,9 @@ int OpenTurnFile(SaveFile* save);
 // One try at the lock of the open turn file: 0, FileInUseError() while another save holds it,
 // or the error (LocksUnsupported tells a file system that keeps no locks).
 int LockTurnFile(SaveFile* save);
-// *same when the turn file's name still leads to the file this save opened (its holder removes
+// True when the turn file's name still leads to the file this save opened (its holder removes
 // it as it ends, so a file opened just before is no longer the turn).
-int TurnFileStillNamed(const SaveFile* save, bool* same);
+bool TurnFileStillNamed(const SaveFile* save);
 // Removes the turn file's name when asked (only while this save holds its lock) and closes it,
 // which lets the lock go; nothing when it is not open.
 void ReleaseTurnFile(SaveFile* save, bool remove);

@@ -459,16 +459,6 @@ void CloseIfOpen(HANDLE& handle)
     }
 }
 
-// The turn file's suffix in wide letters.
-void WideTurnSuffix(wchar_t* suffix, size_t size)
-{
-    size_t at = 0;
-    for (; at + 1 < size && at < TurnFileSuffix.size(); ++at) {
-        suffix[at] = static_cast<wchar_t>(TurnFileSuffix[at]);
-    }
-    suffix[at] = L'\0';
-}
-
 // Locks the new temporary file against other saves' sweeps: 0, also where the file system keeps
 // no locks; ERROR_FILE_EXISTS when a sweep took the file between its creation and the lock (the
 // sweep holds the lock, or the name no longer leads to the file), so that another name is tried;
@@ -669,8 +659,8 @@ int OpenTurnFile(SaveFile* save)
 {
     SaveSite* site = save->site;
     if (site->turnPath == nullptr) {
-        wchar_t suffix[16];
-        WideTurnSuffix(suffix, sizeof(suffix) / sizeof(suffix[0]));
+        wchar_t suffix[TurnFileSuffix.size() + 1];
+        *PutLetters(TurnFileSuffix, suffix) = L'\0';
         site->turnPath = FullPathWithSuffix(site->target, suffix);
         if (site->turnPath == nullptr) {
             return FailedCallError();
@@ -695,10 +685,9 @@ int LockTurnFile(SaveFile* save)
     return error == ERROR_LOCK_VIOLATION ? FileInUseError() : error;
 }
 
-int TurnFileStillNamed(const SaveFile* save, bool* same)
+bool TurnFileStillNamed(const SaveFile* save)
 {
-    *same = StillNamed(save->site->turn, save->site->turnPath);
-    return 0;
+    return StillNamed(save->site->turn, save->site->turnPath);
 }
 
 void ReleaseTurnFile(SaveFile* save, bool remove)
@@ -716,7 +705,7 @@ void ReleaseTurnFile(SaveFile* save, bool remove)
 
 bool LocksUnsupported(int error)
 {
-    return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+    return NotSupported(error);  // a file system that keeps no locks refuses them as any other thing
 }
 
 int ReadTarget(SaveFile* save, FileFingerprint* fingerprint, bool* present)

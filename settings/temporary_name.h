@@ -23,6 +23,14 @@ size_t NameLength(const Char* name)
     return length;
 }
 
+// Puts the ASCII text's letters at out in the system's letters; where they end.
+template <typename Char>
+Char* PutLetters(std::string_view ascii, Char* out)
+{
+    for (char letter : ascii) *out++ = static_cast<Char>(letter);
+    return out;
+}
+
 // True when the letters at text are those of the ASCII text.
 template <typename Char>
 bool SameLetters(const Char* text, std::string_view ascii)
@@ -57,11 +65,9 @@ template <typename Char>
 void TemporaryEndingOf(uint64_t number, Char* ending)
 {
     constexpr char HexDigits[] = "0123456789abcdef";
-    size_t at = 0;
-    for (char letter : TemporaryInfix) ending[at++] = static_cast<Char>(letter);
+    ending = PutLetters(TemporaryInfix, ending);
     for (size_t digit = 0; digit < TemporaryDigits; ++digit) {
-        ending[at++] = static_cast<Char>(HexDigits[(number >> (4 * (TemporaryDigits - 1 - digit))) & 0xf]);
+        *ending++ = static_cast<Char>(HexDigits[(number >> (4 * (TemporaryDigits - 1 - digit))) & 0xf]);
     }
-    for (char letter : TemporarySuffix) ending[at++] = static_cast<Char>(letter);
-    ending[at] = 0;
+    *PutLetters(TemporarySuffix, ending) = 0;
 }
