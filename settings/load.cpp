@@ -1,8 +1,8 @@
 // Loading a settings file: read it whole, make its text (byte-order marks, UTF-16), then parse it
 // into a new store named by its path, which keeps the text's bytes (its names and values lie
 // there) and remembers the file's bytes by their fingerprint.
-#include "settings/file_text.h"
-#include "settings/save_file.h"
+#include "files/file_text.h"
+#include "files/save_file.h"
 #include "settings/settings.h"
 #include "settings/parse.h"
 #include "settings/store.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/config.h"
-#include "settings/file_fault.h"
+#include "files/file_fault.h"
 #include "tests/config/test_folder.h"
 #include "tests/fixtures/links_and_mounts.h"
 #include "tests/fixtures/noted_links_and_mounts.h"

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "config/config.h"
-#include "settings/file_fault.h"
+#include "files/file_fault.h"
 #include "tests/fixtures/noted_links_and_mounts.h"
 
 #ifdef _WIN32

@@ -11,7 +11,7 @@
 #include "config/config.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/midi_devices.h"
-#include "settings/file_fault.h"
+#include "files/file_fault.h"
 #include "tests/fixtures/noted_links_and_mounts.h"
 
 // ---- Steps ----

@@ -5,7 +5,7 @@
 #include "config/config.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/resource.h"
-#include "settings/file_fault.h"
+#include "files/file_fault.h"
 
 namespace {
 

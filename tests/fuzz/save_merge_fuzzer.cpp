@@ -50,8 +50,8 @@
 #include <vector>
 
 #include "config/config.h"
-#include "settings/file_fault.h"
-#include "settings/save_file.h"
+#include "files/file_fault.h"
+#include "files/save_file.h"
 #include "tests/fuzz/file_model.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_support.h"

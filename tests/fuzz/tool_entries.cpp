@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "settings/file_text.h"
+#include "files/file_text.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <unistd.h>
 #endif
 
-#include "settings/file_text.h"
-#include "tests/settings/settings_test_support.h"
+#include "files/file_text.h"
+#include "tests/fixtures/settings_test_support.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/settings/settings_test_support.h"
+#include "tests/fixtures/settings_test_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "settings/store.h"
-#include "tests/settings/settings_test_support.h"
+#include "tests/fixtures/settings_test_support.h"
 
 namespace {
 

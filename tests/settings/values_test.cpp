@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/settings/settings_test_support.h"
+#include "tests/fixtures/settings_test_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Conversion of the store's ANSI paths to the wide calls' full paths; see wide_path.h.
-#include "settings/wide_path.h"
+#include "files/wide_path.h"
 
 #include <windows.h>
 

@@ -12,10 +12,10 @@
 #include <unistd.h>
 #endif
 
-#include "settings/file_fault.h"
-#include "settings/hold_wait.h"
-#include "settings/save_file.h"
-#include "tests/settings/settings_test_support.h"
+#include "files/file_fault.h"
+#include "files/hold_wait.h"
+#include "files/save_file.h"
+#include "tests/fixtures/settings_test_support.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 // over the target in one step, so that whenever the save is cut short the target is the whole
 // old file or the whole new one. The system calls of each step are in save_file_windows.cpp and
 // save_file_posix.cpp.
-#include "settings/save_file.h"
+#include "files/save_file.h"
 
-#include "settings/file_fault.h"
-#include "settings/hold_wait.h"
-#include "settings/save_file_system.h"
+#include "files/file_fault.h"
+#include "files/hold_wait.h"
+#include "files/save_file_system.h"
 #include "settings/settings.h"
 
 int SaveErrorCode = 0;

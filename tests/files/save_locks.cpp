@@ -1,5 +1,5 @@
 // The locks of a save, as tests take them and ask for them; see save_locks.h.
-#include "tests/settings/save_locks.h"
+#include "tests/files/save_locks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-#include "settings/save_file_system.h"
+#include "files/save_file_system.h"
 
 std::string TurnFileOf(const std::string& path)
 {

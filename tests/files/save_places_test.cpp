@@ -12,11 +12,11 @@
 #include <cerrno>
 #endif
 
-#include "settings/save_file.h"
+#include "files/save_file.h"
 #include "tests/fixtures/game_folder_names.h"
 #include "tests/fixtures/links_and_mounts.h"
 #include "tests/fixtures/noted_links_and_mounts.h"
-#include "tests/settings/settings_test_support.h"
+#include "tests/fixtures/settings_test_support.h"
 
 namespace {
 

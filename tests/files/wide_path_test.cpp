@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "settings/settings.h"
-#include "settings/wide_path.h"
-#include "tests/settings/settings_test_support.h"
+#include "files/wide_path.h"
+#include "tests/fixtures/settings_test_support.h"
 
 namespace {
 

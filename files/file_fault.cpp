@@ -1,7 +1,7 @@
 // The fault switch of the store's file access; see file_fault.h. The system's error of a fault
 // is set as a failing call would set it, and a fault that ends the process ends it at once, as
 // End task does: nothing is flushed and nothing is cleaned up.
-#include "settings/file_fault.h"
+#include "files/file_fault.h"
 
 #ifdef _WIN32
 #include <windows.h>

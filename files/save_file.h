@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "settings/file_text.h"
+#include "files/file_text.h"
 
 // The system's view of one save (the target's real name, the temporary file and its handles,
 // what the old file had, the save's turn among copies of the tool); each system defines it in

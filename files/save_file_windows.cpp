@@ -14,11 +14,11 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "settings/file_fault.h"
-#include "settings/save_file_system.h"
+#include "files/file_fault.h"
+#include "files/save_file_system.h"
 #include "settings/settings.h"
-#include "settings/temporary_name.h"
-#include "settings/wide_path.h"
+#include "files/temporary_name.h"
+#include "files/wide_path.h"
 
 namespace {
 

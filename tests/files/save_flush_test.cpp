@@ -23,7 +23,7 @@
 #include <unistd.h>
 #endif
 
-#include "tests/settings/settings_test_support.h"
+#include "tests/fixtures/settings_test_support.h"
 
 namespace {
 

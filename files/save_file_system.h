@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "settings/file_text.h"
-#include "settings/save_file.h"
+#include "files/file_text.h"
+#include "files/save_file.h"
 
 // The file beside the real target whose lock is the save's turn among copies of the tool: a
 // byte-range lock, which the system keeps for every process that reaches the file, from any

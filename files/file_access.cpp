@@ -10,15 +10,15 @@
 #include <io.h>
 #include <windows.h>
 
-#include "settings/wide_path.h"
+#include "files/wide_path.h"
 #else
 #include <cerrno>
 #include <unistd.h>
 #endif
 
-#include "settings/file_fault.h"
-#include "settings/file_text.h"
-#include "settings/hold_wait.h"
+#include "files/file_fault.h"
+#include "files/file_text.h"
+#include "files/hold_wait.h"
 #include "settings/settings.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings/file_fault.h"
-#include "settings/save_file_system.h"
+#include "files/file_fault.h"
+#include "files/save_file_system.h"
 #include "settings/settings.h"
-#include "settings/temporary_name.h"
+#include "files/temporary_name.h"
 
 namespace {
 

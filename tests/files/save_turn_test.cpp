@@ -17,13 +17,13 @@
 #include <unistd.h>
 #endif
 
-#include "settings/file_fault.h"
-#include "settings/save_file_system.h"
+#include "files/file_fault.h"
+#include "files/save_file_system.h"
 #include "tests/fixtures/foreign_lock.h"
 #include "tests/fixtures/links_and_mounts.h"
 #include "tests/fixtures/noted_links_and_mounts.h"
-#include "tests/settings/save_locks.h"
-#include "tests/settings/settings_test_support.h"
+#include "tests/files/save_locks.h"
+#include "tests/fixtures/settings_test_support.h"
 
 namespace {
 

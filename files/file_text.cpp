@@ -1,6 +1,6 @@
 // A settings file's bytes made the parser's text (byte-order marks, UTF-16), and fingerprints of
 // file bytes (XXH3, 128 bits); see file_text.h.
-#include "settings/file_text.h"
+#include "files/file_text.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // Waiting out a file held for a moment by another program.
-#include "settings/hold_wait.h"
+#include "files/hold_wait.h"
 
 #include <chrono>
 #include <thread>
 
-#include "settings/file_fault.h"
+#include "files/file_fault.h"
 
 bool WaitOutHold(HoldWait* wait, bool refusalMayPass)
 {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "settings/file_fault.h"
+#include "files/file_fault.h"
 #include "tests/fixtures/links_and_mounts.h"
 #include "tests/fixtures/noted_links_and_mounts.h"
-#include "tests/settings/settings_test_support.h"
+#include "tests/fixtures/settings_test_support.h"
 
 namespace {
 
