@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "settings/settings.h"
+#include "files/fatal.h"
 
 void (*FatalErrorReporter)(const char* message) = nullptr;
 

@@ -16,10 +16,10 @@
 #include <unistd.h>
 #endif
 
+#include "files/fatal.h"
+#include "files/file_access.h"
 #include "files/file_fault.h"
-#include "files/file_text.h"
 #include "files/hold_wait.h"
-#include "settings/settings.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <windows.h>
 #endif
 
-#include "settings/settings.h"
+#include "files/fatal.h"
 
 namespace {
 

@@ -49,11 +49,3 @@ struct FileText {
 // block is released; any other file is its bytes. A file of a lone mark is empty. The text's
 // block always has a byte of room after the text.
 FileText TextOfFile(char* block, ptrdiff_t length);
-
-// Reads the whole file at path into a new SafeMalloc'd block, with a byte of room after the
-// bytes, without ending the run, and only while no other program writes it (waiting up to about
-// a second for a writer): 0, or the system's error, with nothing allocated, when it cannot be
-// opened or read (gone, held, a folder).
-int ReadWholeFile(const char* path, char** block, ptrdiff_t* length);
-// True when the error of ReadWholeFile says that no file is at the path.
-bool MeansNoFile(int error);

@@ -6,10 +6,10 @@
 // save_file_posix.cpp.
 #include "files/save_file.h"
 
+#include "files/fatal.h"
 #include "files/file_fault.h"
 #include "files/hold_wait.h"
 #include "files/save_file_system.h"
-#include "settings/settings.h"
 
 int SaveErrorCode = 0;
 

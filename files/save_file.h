@@ -1,7 +1,7 @@
 // The file side of a save: a temporary file beside the target that only this save created, and
 // the one rename that puts it in the target's place, keeping what the player's file had. A link
 // at the target is followed, so the file it names is the one replaced and the link stays. Each
-// failure records the system's error code for IniSaveError.
+// failure records the system's error code, for the store to tell why.
 #pragma once
 
 #include <cstddef>
@@ -54,3 +54,5 @@ const char* SaveLineEnd();
 
 // The error code of the first failed step (0 after a save that succeeded).
 extern int SaveErrorCode;
+// The error of a file that other programs kept changing or holding: "in use".
+int FileInUseError();

@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/fatal.h"
 #include "files/file_fault.h"
 #include "files/save_file_system.h"
-#include "settings/settings.h"
 #include "files/temporary_name.h"
 
 namespace {

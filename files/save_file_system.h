@@ -92,8 +92,6 @@ void CloseSaveSite(SaveFile* save);
 
 // The error a step that failed without a cause of its own reports (a write fault).
 int GenericWriteFault();
-// The error of a file that other programs kept changing or holding: "in use".
-int FileInUseError();
 // The error code of the system call that just failed, and setting it as a failing call would.
 int SystemError();
 void SetSystemError(int error);

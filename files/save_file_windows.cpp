@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "files/fatal.h"
 #include "files/file_fault.h"
 #include "files/save_file_system.h"
-#include "settings/settings.h"
 #include "files/temporary_name.h"
 #include "files/wide_path.h"
 

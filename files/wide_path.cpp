@@ -5,7 +5,7 @@
 
 #include <cwchar>
 
-#include "settings/settings.h"
+#include "files/fatal.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 // Loading a settings file: read it whole, make its text (byte-order marks, UTF-16), then parse it
 // into a new store named by its path, which keeps the text's bytes (its names and values lie
 // there) and remembers the file's bytes by their fingerprint.
-#include "files/file_text.h"
-#include "files/save_file.h"
+#include "files/files.h"
 #include "settings/settings.h"
 #include "settings/parse.h"
 #include "settings/store.h"

@@ -3,8 +3,7 @@
 // leaves a damaged or missing file behind.
 #include <cstring>
 
-#include "files/save_file.h"
-#include "files/save_file_system.h"
+#include "files/files.h"
 #include "settings/settings.h"
 #include "settings/store.h"
 #include "settings/store_texts.h"

@@ -17,6 +17,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// The process-ending services (FatalError, SafeMalloc, SafeFree) and the loader's plain file
+// access (FileOpenForRead, FileExists, ...) are part of this contract; the file side serves them.
+#include "files/fatal.h"
+#include "files/file_access.h"
+
 using IniHandle = int32_t;
 
 // A section of a store; the record is the store's own (settings/store_records.h).
@@ -62,22 +67,6 @@ bool        IniHasEntry(IniHandle handle, const char* section, const char* entry
 // True when the two names are equal with ASCII letters folded; the rule of every name lookup.
 bool        IniNamesEqual(const char* a, const char* b);
 
-// ---- Process-ending services ----
-
-// Prints the formatted message and two line feeds on standard output, then ends with exit code 1.
-[[noreturn, gnu::format(printf, 1, 2)]] void FatalError(const char* format, ...);
-// When set, FatalError also hands the formatted message (without the line feeds) to it before
-// ending, so that a windowed program can show it. Null by default.
-extern void (*FatalErrorReporter)(const char* message);
-// A block of size bytes (a block of its own even for 0); on failure "Couldn't allocate N bytes."
-// with the size through FatalError.
-void*       SafeMalloc(size_t size);
-// SafeMalloc for count items of size bytes, all zero; fresh memory from the system is not
-// written again.
-void*       SafeZeroedMalloc(size_t count, size_t size);
-// Releases the block; "Tried to deallocate NULL pointer." through FatalError for null.
-void        SafeFree(void* block);
-
 // ---- Text parser and file loading ----
 
 // New store holding the file's sections and entries; -1 when no slot is free. A UTF-8
@@ -102,21 +91,6 @@ int         IniLoadIfChanged(IniHandle handle, const char* path, IniHandle* load
 // Parses length bytes of text into the store: 0 clean, -1 when a line was reported,
 // 1 for a null text or negative length.
 int         IniParse(IniHandle handle, const char* text, ptrdiff_t length);
-// Read-only descriptor, binary when textMode is 0; does not return when the file cannot be opened
-// ("Failed opening PATH for reading.") or is a folder.
-int         FileOpenForRead(const char* path, int textMode);
-// Closes the descriptor; negative descriptors are ignored.
-void        FileClose(int descriptor);
-// 1 when the file can be opened for reading, 0 otherwise (also for a folder).
-int         FileExists(const char* path);
-// 1 when anything exists at the path, even a file that cannot be opened; 0 otherwise.
-int         FileIsPresent(const char* path);
-// Length of the open file in bytes; 0 for a negative descriptor.
-ptrdiff_t   FileLength(int descriptor);
-// Reads exactly count bytes with one read; when fewer arrive, closes the file and ends the run
-// with "Failed reading N bytes.".
-void        FileReadExact(int descriptor, void* buffer, ptrdiff_t count);
-
 // ---- Typed values and saving ----
 
 // Readers leave their destinations untouched when the entry is missing; texts longer than a

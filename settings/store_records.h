@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "settings/arena.h"
-#include "files/file_text.h"
+#include "files/files.h"
 
 // A stored text: below AddedTextBase the offset of its first byte in the store's kept bytes;
 // from AddedTextBase on, AddedTextBase plus the number of its slot among the added texts.
