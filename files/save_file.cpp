@@ -2,14 +2,17 @@
 // that this save creates exclusively beside the target, under a name of its own, so that no file
 // of anybody else's is ever truncated, followed or removed; once it is on the disk, it is renamed
 // over the target in one step, so that whenever the save is cut short the target is the whole
-// old file or the whole new one. The system calls of each step are in save_file_windows.cpp and
-// save_file_posix.cpp.
+// old file or the whole new one. The turn among copies is in save_turn.cpp, the sweep in
+// save_sweep.cpp, the system calls of each step in save_file_windows.cpp and save_file_posix.cpp.
 #include "files/save_file.h"
 
 #include "files/fatal.h"
 #include "files/file_fault.h"
 #include "files/hold_wait.h"
 #include "files/save_file_system.h"
+#include "files/save_sweep.h"
+#include "files/save_turn.h"
+#include "files/temporary_name.h"
 
 int SaveErrorCode = 0;
 
@@ -52,6 +55,85 @@ uint64_t NextTemporaryNumber()
     return mixed ^ (mixed >> 31);
 }
 
+// A new site for a save, nothing open yet.
+SaveSite* NewSaveSite()
+{
+    auto* site = static_cast<SaveSite*>(SafeMalloc(sizeof(SaveSite)));
+    *site = SaveSite{nullptr, nullptr, NoFile, NoFile, nullptr, NoFile, NoFile, 0, FileIdentity{}};
+    return site;
+}
+
+// The error of a system call that gave no path, never 0.
+int FailedCallError()
+{
+    const int error = SystemError();
+    return error != 0 ? error : GenericWriteFault();
+}
+
+// Lets the temporary file's lock go and closes its holder.
+void ReleaseHolder(SaveSite* site)
+{
+    if (site->hold != NoFile) {
+        UnlockByte(site->hold);
+    }
+    CloseFile(site->hold);
+}
+
+// Locks the new temporary file against other saves' sweeps: 0, also where the file system keeps
+// no locks; the error of a taken name when a sweep took the file between its creation and the
+// lock (the sweep holds the lock, or the name no longer leads to the file), so that another name
+// is tried; or the error of the lock, which is never taken for a taken name.
+int LockTemporary(const SaveSite* site)
+{
+    int error = StepFault(FileStep::Hold, site->temporary);
+    if (error == 0) {
+        error = LockByte(site->hold);
+    }
+    if (error == FileInUseError() || (error == 0 && !StillNamed(site->hold, site->temporary))) {
+        return NameTakenError();
+    }
+    return LocksUnsupported(error) ? 0 : error;
+}
+
+// Creates this save's temporary file beside the real target under the name of number, only when
+// no file of that name exists; opens it for writing, and a second time to hold its lock, so that
+// no other save sweeps it away. Nothing is left when it fails; a file that a sweep took is the
+// sweep's to remove.
+int CreateTemporaryFile(SaveFile* save, uint64_t number)
+{
+    SaveSite* site = save->site;
+    SystemChar ending[TemporaryEndingSize];
+    TemporaryEndingOf(number, ending);
+    site->temporary = PathWithEnding(site->target, ending);
+    if (site->temporary == nullptr) {
+        return FailedCallError();
+    }
+    int error = StepFault(FileStep::Create, site->temporary);
+    if (error == 0) {
+        error = CreateNewFile(save, site->temporary, &site->writing);
+    }
+    const bool created = error == 0;
+    if (error == 0) {
+        error = OpenHolder(site->temporary, site->writing, &site->hold);
+    }
+    if (error == 0) {
+        error = LockTemporary(site);
+    }
+    if (error == 0) {
+        error = KeepOnCreation(save);
+    }
+    if (error != 0) {
+        CloseFile(site->writing);
+        if (created && !NameWasTaken(error)) {
+            RemovePath(site->temporary);
+        }
+        ReleaseHolder(site);
+        SafeFree(site->temporary);
+        site->temporary = nullptr;
+    }
+    return error;
+}
+
 // Creates the temporary file under a name no file has; false when none could be created.
 bool CreateTemporary(SaveFile* save)
 {
@@ -68,55 +150,110 @@ bool CreateTemporary(SaveFile* save)
     return Fail(error);
 }
 
-// How often a save opens the turn file anew within one try, when the holder removed the one it
-// had opened just before; only copies that keep ending turns at that instant make it run out.
-constexpr int TurnReopens = 8;
-
-// One try at the save's turn among copies of the tool: open the turn file, lock it, then make
-// sure its name still leads to the locked file, since a holder removes it as it ends and a file
-// removed so is nobody's turn. 0 when this save has the turn, or the error; the turn file is
-// closed again unless the turn was had, and removed when the file system keeps no locks.
-int TryTurn(SaveFile* save)
+// Writes all count bytes to the temporary file; a write that takes only part is continued, so
+// that a full disk is reported as such by the write that finds no room.
+int WriteTemporary(SaveFile* save, const char* bytes, size_t count)
 {
-    for (int reopen = 0; reopen < TurnReopens; ++reopen) {
-        int error = OpenTurnFile(save);
-        if (error == 0) {
-            error = LockTurnFile(save);
-        }
-        if (error == 0 && TurnFileStillNamed(save)) {
-            return 0;
-        }
-        ReleaseTurnFile(save, LocksUnsupported(error));
-        if (error != 0) {
+    if (int error = InjectedFault(FileStep::Write)) {
+        return error;
+    }
+    while (count > 0) {
+        size_t written = 0;
+        if (int error = WriteSome(save->site->writing, bytes, count, &written)) {
             return error;
         }
+        bytes += written;
+        count -= written;
     }
-    return FileInUseError();
+    return 0;
 }
 
-// What a wait for the save's turn came to.
-enum class Turn { Taken, NoLocks, Failed };
-
-// Takes the save's turn among copies of the tool, waiting up to about a second while another
-// copy's save has it. Where the file system keeps no locks there is no turn to take, and the
-// save goes on without one, as it does without attributes where none are kept.
-Turn WaitForTurn(SaveFile* save)
+// Puts the written bytes on the disk.
+int SyncTemporary(SaveFile* save)
 {
-    HoldWait wait{0};
-    for (;;) {
-        ClearSystemError();
-        const int error = TryTurn(save);
-        if (error == 0) {
-            return Turn::Taken;
-        }
-        if (LocksUnsupported(error)) {
-            return Turn::NoLocks;
-        }
-        if (!WaitOutHold(&wait, RefusalMayPass(save, error))) {
-            Fail(error);
-            return Turn::Failed;
-        }
+    if (int error = InjectedFault(FileStep::Sync)) {
+        return error;
     }
+    return SyncFile(save->site->writing);
+}
+
+// Closes the temporary file for writing; it stays held against other saves' sweeps.
+int CloseTemporary(SaveFile* save)
+{
+    SaveSite* site = save->site;
+    if (site == nullptr || site->writing == NoFile) {
+        return 0;
+    }
+    const int error = CloseFile(site->writing);
+    return error != 0 ? error : InjectedFault(FileStep::Close);
+}
+
+// The fingerprint of the open file's bytes, read to its end.
+int FingerprintOfFile(SystemFile file, FileFingerprint* fingerprint)
+{
+    FingerprintTaking taking;
+    StartFingerprint(&taking);
+    char buffer[64 * 1024];
+    for (;;) {
+        size_t got = 0;
+        if (int error = ReadSome(file, buffer, sizeof(buffer), &got)) {
+            return error;
+        }
+        if (got == 0) {
+            *fingerprint = FingerprintTaken(taking);
+            return 0;
+        }
+        AddToFingerprint(&taking, buffer, got);
+    }
+}
+
+// Reads the real target whole (the Check step), denying writers while it does where the system
+// can: its fingerprint, or *present false when no file is there. A read-only file or a folder
+// there is refused. The file stays open, as the look, up to the rename, and its identity is kept
+// for TargetIsStillRead.
+int ReadTarget(SaveFile* save, FileFingerprint* fingerprint, bool* present)
+{
+    SaveSite* site = save->site;
+    *present = false;
+    site->read = FileIdentity{};
+    CloseFile(site->look);
+    if (int error = StepFault(FileStep::Check, site->target)) {
+        return error;
+    }
+    SystemFile file = NoFile;
+    int error = OpenTargetForLook(site, &file);
+    if (file == NoFile) {
+        return error;
+    }
+    *present = true;
+    error = RefuseUnwritableOpen(site, file);
+    if (error == 0) {
+        error = IdentityOfOpen(file, &site->read);
+    }
+    if (error == 0) {
+        error = FingerprintOfFile(file, fingerprint);
+    }
+    if (error == 0) {
+        site->look = file;
+    } else {
+        CloseFile(file);
+    }
+    return error;
+}
+
+// *same when the target's name still leads to the file ReadTarget read (or still to nothing);
+// false when another program has renamed a file over it, removed it or created it since, or
+// written it in a way the look could not keep out (the Confirm step).
+int TargetIsStillRead(const SaveFile* save, bool* same)
+{
+    const SaveSite* site = save->site;
+    if (int error = StepFault(FileStep::Confirm, site->target)) {
+        return error;
+    }
+    FileIdentity now{};
+    const int error = IdentityAtPath(site->target, &now);
+    *same = SameIdentity(now, site->read);
+    return error;
 }
 
 // Reads the target again: 0 and *changed when another program wrote it since the save's store
@@ -143,8 +280,10 @@ int LookForChanges(SaveFile* save, const FileFingerprint& expected, bool* change
 // unchanged. Another copy of the tool never lands there: it waits for its turn.
 int PutTemporaryInPlace(SaveFile* save, const FileFingerprint* expected)
 {
-    const Turn turn = WaitForTurn(save);
+    int turnError = 0;
+    const Turn turn = WaitForTurn(save, &turnError);
     if (turn == Turn::Failed) {
+        Fail(turnError);
         return SaveFailed;
     }
     HoldWait wait{0};
@@ -162,7 +301,10 @@ int PutTemporaryInPlace(SaveFile* save, const FileFingerprint* expected)
             break;
         }
         if (error == 0) {
-            // A file that appears after the look is another program's: it is never replaced.
+            // Windows refuses a rename over a file that is open, the look's included: it is closed
+            // last, so that only the rename call itself lies between it and the rename. A file
+            // that appears after the look is another program's: it is never replaced.
+            CloseFile(save->site->look);
             error = PutInPlace(save, expected == nullptr || present);
             if (error != 0 && expected != nullptr && NameWasTaken(error)) {
                 outcome = SaveFoundChanges;
@@ -180,14 +322,33 @@ int PutTemporaryInPlace(SaveFile* save, const FileFingerprint* expected)
         }
     }
     // The turn file goes while this save still holds its lock, then the lock with it.
-    ReleaseTurnFile(save, turn == Turn::Taken);
+    ReleaseTurn(save, turn == Turn::Taken);
     return outcome;
 }
 
-// Ends the save's use of its site.
+// Removes the temporary file this save created.
+void RemoveTemporaryFile(SaveFile* save)
+{
+    if (save->site != nullptr && save->site->temporary != nullptr) {
+        RemovePath(save->site->temporary);
+    }
+}
+
+// Ends the save's use of its site: closes what it still holds (its turn too) and releases it.
 void EndSave(SaveFile* save)
 {
-    CloseSaveSite(save);
+    SaveSite* site = save->site;
+    if (site == nullptr) {
+        return;
+    }
+    CloseFile(site->writing);
+    ReleaseHolder(site);
+    CloseFile(site->look);
+    ReleaseTurn(save, false);
+    for (SystemChar* path : {site->target, site->temporary, site->turnPath}) {
+        if (path != nullptr) SafeFree(path);
+    }
+    SafeFree(site);
     save->site = nullptr;
 }
 
@@ -199,7 +360,8 @@ bool BeginSaveFile(SaveFile* save, const char* target)
     save->targetExists = false;
     StartFingerprint(&save->written);
     ClearSystemError();
-    if (Succeeded(OpenSaveSite(save, target))) {
+    save->site = NewSaveSite();
+    if (Succeeded(FindTarget(save, target))) {
         SweepStaleTemporaries(save);
         if (CreateTemporary(save)) {
             return true;

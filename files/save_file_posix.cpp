@@ -1,10 +1,9 @@
 // The system calls of a save on POSIX systems: stat and realpath to look at the target and
 // follow a link to the file it names (readlink for a link to a file that is not there yet), open
-// with O_EXCL for the temporary file, which the save holds locked until it ends so that no other
-// save sweeps it away, write and fsync, a lock on the turn file beside the real file for the
-// save's turn among copies of the tool, rename to put the new file in place in one step, and an
-// fsync of the folder to put the rename on the disk. The new file gets the old one's permission
-// bits. The locks are byte-range locks of the open file (F_OFD_SETLK): they reach every process,
+// with O_EXCL for the temporary file, write and fsync, byte-range locks of open files for the
+// save's turn and the temporary file's hold, rename to put the new file in place in one step, and
+// an fsync of the folder to put the rename on the disk. The new file gets the old one's
+// permission bits. The locks are those of the open file (F_OFD_SETLK): they reach every process,
 // NFS clients too where the server keeps locks, and Wine's locks of Windows programs on the same
 // file, and they go with the last descriptor of the open file, however the process ends.
 #include <dirent.h>
@@ -22,36 +21,9 @@
 #include "files/fatal.h"
 #include "files/file_fault.h"
 #include "files/save_file_system.h"
-#include "files/temporary_name.h"
+#include "files/save_turn.h"
 
-namespace {
-
-// Which file a look read, and as it was: its device and inode, its length and the times of its
-// last write and last change, or none. Another program's rename over it or removal changes the
-// first, a write in place the others.
-struct FileIdentity {
-    bool present;
-    dev_t device;
-    ino_t inode;
-    off_t length;
-    struct timespec written;
-    struct timespec changed;
-};
-
-}  // namespace
-
-// Where this save writes: the real file (a link at the target followed) and the temporary file.
-struct SaveSite {
-    char* target;       // the file to replace, allocated with SafeMalloc
-    char* temporary;    // the temporary file's path, or null before one is created
-    int writing;        // the temporary file open for writing, or -1
-    int hold;           // a second descriptor of the temporary file, which keeps its lock until the
-                        // save ends, also after the writing one is closed; -1 when there is none
-    char* turnPath;     // the turn file's path, or null before the turn is first tried
-    int turn;           // the turn file, open (and locked once TryTurn succeeds); -1 when not
-    mode_t keeps;       // the old file's permission bits
-    FileIdentity read;  // the file the last look read
-};
+const SystemFile NoFile = -1;
 
 namespace {
 
@@ -98,13 +70,6 @@ char* FolderOf(const char* path)
     std::memcpy(folder, path, length);
     folder[length] = '\0';
     return folder;
-}
-
-// The name part of path.
-const char* NameOf(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    return slash == nullptr ? path : slash + 1;
 }
 
 // The path of the folder's entry, allocated with SafeMalloc.
@@ -201,65 +166,21 @@ int ResolveTarget(SaveFile* save, const char* target)
     return save->site->target != nullptr ? 0 : FailedCallError();
 }
 
+// A time as one number of nanoseconds.
+int64_t TimeOf(const struct timespec& time)
+{
+    return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 // The identity of the file the information describes.
 FileIdentity IdentityOf(const struct stat& information)
 {
-    return FileIdentity{true, information.st_dev, information.st_ino, information.st_size, information.st_mtim,
-                        information.st_ctim};
-}
-
-// True when both times are the same.
-bool SameTime(const struct timespec& a, const struct timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// True when both are the same file, unchanged, or both none.
-bool SameIdentity(const FileIdentity& a, const FileIdentity& b)
-{
-    return a.present == b.present &&
-           (!a.present || (a.device == b.device && a.inode == b.inode && a.length == b.length &&
-                           SameTime(a.written, b.written) && SameTime(a.changed, b.changed)));
-}
-
-// True when the open file is still the one at path (no one renamed or removed it meanwhile).
-bool StillAt(int descriptor, const char* path)
-{
-    struct stat open;
-    struct stat named;
-    return fstat(descriptor, &open) == 0 && lstat(path, &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
-}
-
-// One try at the exclusive lock of LockedByte of the open file: 0, EWOULDBLOCK while another open
-// file holds it (in this process or any other), or the error.
-int LockFileByte(int descriptor)
-{
-    struct flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = static_cast<off_t>(LockedByte);
-    lock.l_len = 1;
-    if (fcntl(descriptor, F_OFD_SETLK, &lock) == 0) {
-        return 0;
-    }
-    return errno == EAGAIN || errno == EACCES ? EWOULDBLOCK : FailedCallError();
-}
-
-// Removes the file at path when it is a regular file of that folder (O_NOFOLLOW: a link there is
-// never followed out of it) whose lock this sweep gets: a save holds its own temporary file
-// locked until it is renamed, wherever it runs. True when it was removed.
-bool RemoveIfUnheld(const char* path)
-{
-    int descriptor = open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    struct stat information;
-    const bool removed = fstat(descriptor, &information) == 0 && S_ISREG(information.st_mode) &&
-                         LockFileByte(descriptor) == 0 && StillAt(descriptor, path) && unlink(path) == 0;
-    close(descriptor);
-    return removed;
+    return FileIdentity{true,
+                        static_cast<uint64_t>(information.st_dev),
+                        static_cast<uint64_t>(information.st_ino),
+                        static_cast<uint64_t>(information.st_size),
+                        TimeOf(information.st_mtim),
+                        TimeOf(information.st_ctim)};
 }
 
 // True when the error says the file system keeps no such thing as the one asked for.
@@ -268,51 +189,16 @@ bool NotSupported(int error)
     return error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-// Locks the new temporary file against other saves' sweeps: 0, also where the file system keeps
-// no locks; EEXIST when a sweep took the file between its creation and the lock (the sweep holds
-// the lock, or the name no longer leads to the file), so that another name is tried; or the
-// error of the lock, which is never taken for a taken name.
-int LockTemporary(const SaveSite* site)
-{
-    int error = InjectedFault(FileStep::Hold);
-    if (error == 0) {
-        error = LockFileByte(site->writing);
-    }
-    if (error == EWOULDBLOCK || (error == 0 && !StillAt(site->writing, site->temporary))) {
-        return EEXIST;
-    }
-    return LocksUnsupported(error) ? 0 : error;
-}
-
-// Gives the new file the old one's permission bits, which the creation mask may have cut; a file
-// system that keeps no permission bits takes the new file as it is.
-int KeepPermissions(const SaveFile* save, int descriptor)
-{
-    if (!save->targetExists) {
-        return 0;
-    }
-    int error = InjectedFault(FileStep::Keep);
-    if (error == 0 && fchmod(descriptor, save->site->keeps) != 0) {
-        error = FailedCallError();
-    }
-    return NotSupported(error) ? 0 : error;
-}
-
-// Closes the descriptor when it is open, and marks it closed.
-void CloseDescriptor(int& descriptor)
-{
-    if (descriptor >= 0) {
-        close(descriptor);
-        descriptor = -1;
-    }
-}
-
 }  // namespace
 
-int OpenSaveSite(SaveFile* save, const char* target)
+// The folder part of the real target and its stream of entries.
+struct FolderListing {
+    char* folder;
+    DIR* stream;
+};
+
+int FindTarget(SaveFile* save, const char* target)
 {
-    save->site = static_cast<SaveSite*>(SafeMalloc(sizeof(SaveSite)));
-    *save->site = SaveSite{nullptr, nullptr, -1, -1, nullptr, -1, 0, FileIdentity{}};
     if (target[0] == '\0') {
         return ENOENT;
     }
@@ -322,74 +208,100 @@ int OpenSaveSite(SaveFile* save, const char* target)
     return ResolveTarget(save, target);
 }
 
-void SweepStaleTemporaries(SaveFile* save)
+char* PathWithEnding(const char* path, const char* ending)
 {
-    if (InjectedFault(FileStep::Sweep) != 0) {
-        return;
-    }
-    char* folderPath = FolderOf(save->site->target);
-    if (DIR* folder = opendir(folderPath)) {
-        const char* name = NameOf(save->site->target);
-        int removed = 0;
-        while (removed < SweepLimit) {
-            const struct dirent* entry = readdir(folder);
-            if (entry == nullptr) {
-                break;
-            }
-            if (IsTemporaryNameOf(entry->d_name, name)) {
-                char* path = PathIn(folderPath, entry->d_name);
-                removed += RemoveIfUnheld(path) ? 1 : 0;
-                SafeFree(path);
-            }
-        }
-        closedir(folder);
-    }
-    SafeFree(folderPath);
+    const size_t size = std::strlen(path) + std::strlen(ending) + 1;
+    auto* joined = static_cast<char*>(SafeMalloc(size));
+    std::snprintf(joined, size, "%s%s", path, ending);
+    return joined;
 }
 
-int CreateTemporaryFile(SaveFile* save, uint64_t number)
+int IdentityOfOpen(int file, FileIdentity* identity)
 {
-    SaveSite* site = save->site;
-    char ending[TemporaryEndingSize];
-    TemporaryEndingOf(number, ending);
-    size_t length = std::strlen(site->target) + TemporaryEndingSize;
-    site->temporary = static_cast<char*>(SafeMalloc(length));
-    std::snprintf(site->temporary, length, "%s%s", site->target, ending);
-    // O_EXCL with O_CREAT also refuses a link of that name, so no link is ever followed.
-    int error = InjectedFault(FileStep::Create);
-    if (error == 0) {
-        site->writing = open(site->temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                             save->targetExists ? site->keeps : 0666);
-        error = site->writing < 0 ? FailedCallError() : 0;
+    struct stat information;
+    if (fstat(file, &information) != 0) {
+        return FailedCallError();
     }
-    const bool created = error == 0;
-    if (error == 0) {
-        error = LockTemporary(site);
+    *identity = IdentityOf(information);
+    return 0;
+}
+
+int IdentityAtPath(const char* path, FileIdentity* identity)
+{
+    struct stat information;
+    *identity = FileIdentity{};
+    if (lstat(path, &information) == 0) {
+        *identity = IdentityOf(information);
+        return 0;
     }
-    // The lock belongs to the open file, which the second descriptor keeps open after the
-    // writing one is closed for the rename.
-    if (error == 0) {
-        site->hold = fcntl(site->writing, F_DUPFD_CLOEXEC, 0);
-        error = site->hold < 0 ? FailedCallError() : 0;
+    return errno == ENOENT ? 0 : FailedCallError();
+}
+
+int LockByte(int file)
+{
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(LockedByte);
+    lock.l_len = 1;
+    if (fcntl(file, F_OFD_SETLK, &lock) == 0) {
+        return 0;
     }
-    if (error == 0) {
-        error = KeepPermissions(save, site->writing);
+    return errno == EAGAIN || errno == EACCES ? FileInUseError() : FailedCallError();
+}
+
+void UnlockByte(int)
+{
+    // The lock goes with the open file's last descriptor, which is closed right after.
+}
+
+bool RemoveOpenFile(int, const char* path)
+{
+    return unlink(path) == 0;
+}
+
+void RemovePath(const char* path)
+{
+    unlink(path);
+}
+
+int CloseFile(int& file)
+{
+    if (file < 0) {
+        return 0;
     }
-    if (error != 0) {
-        if (created && error != EEXIST) {
-            unlink(site->temporary);
-        }
-        CloseDescriptor(site->writing);
-        CloseDescriptor(site->hold);
-        SafeFree(site->temporary);
-        site->temporary = nullptr;
-    }
+    const int error = close(file) != 0 ? FailedCallError() : 0;
+    file = -1;
     return error;
 }
 
-bool NameWasTaken(int error)
+int CreateNewFile(const SaveFile* save, const char* path, int* file)
 {
-    return error == EEXIST;
+    // O_EXCL with O_CREAT also refuses a link of that name, so no link is ever followed.
+    *file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, save->targetExists ? save->site->keeps : 0666);
+    return *file < 0 ? FailedCallError() : 0;
+}
+
+int OpenHolder(const char*, int writing, int* holder)
+{
+    // A second descriptor of the same open file: the lock belongs to the open file, which it
+    // keeps open after the writing one is closed for the rename.
+    *holder = fcntl(writing, F_DUPFD_CLOEXEC, 0);
+    return *holder < 0 ? FailedCallError() : 0;
+}
+
+int KeepOnCreation(const SaveFile* save)
+{
+    // The creation mask may have cut the old file's bits; a file system that keeps no
+    // permission bits takes the new file as it is.
+    if (!save->targetExists) {
+        return 0;
+    }
+    int error = InjectedFault(FileStep::Keep);
+    if (error == 0 && fchmod(save->site->writing, save->site->keeps) != 0) {
+        error = FailedCallError();
+    }
+    return NotSupported(error) ? 0 : error;
 }
 
 uint64_t TemporaryNameNoise()
@@ -400,80 +312,82 @@ uint64_t TemporaryNameNoise()
            (static_cast<uint64_t>(getpid()) << 40);
 }
 
-int WriteTemporary(SaveFile* save, const char* bytes, size_t count)
+int WriteSome(int file, const char* bytes, size_t count, size_t* written)
 {
-    if (int error = InjectedFault(FileStep::Write)) {
-        return error;
-    }
-    while (count > 0) {
-        const ssize_t written = write(save->site->writing, bytes, count);
-        if (written < 0 && errno == EINTR) {
+    for (;;) {
+        const ssize_t took = write(file, bytes, count);
+        if (took < 0 && errno == EINTR) {
             continue;
         }
-        if (written <= 0) {
-            return written == 0 ? ENOSPC : FailedCallError();
+        if (took <= 0) {
+            return took == 0 ? ENOSPC : FailedCallError();
         }
-        bytes += written;
-        count -= static_cast<size_t>(written);
+        *written = static_cast<size_t>(took);
+        return 0;
+    }
+}
+
+int SyncFile(int file)
+{
+    return fsync(file) == 0 ? 0 : FailedCallError();
+}
+
+FolderListing* ListTemporaries(const SaveSite* site)
+{
+    char* folder = FolderOf(site->target);
+    DIR* stream = opendir(folder);
+    if (stream == nullptr) {
+        SafeFree(folder);
+        return nullptr;
+    }
+    auto* listing = static_cast<FolderListing*>(SafeMalloc(sizeof(FolderListing)));
+    *listing = FolderListing{folder, stream};
+    return listing;
+}
+
+const char* NextListedName(FolderListing* listing)
+{
+    const struct dirent* entry = readdir(listing->stream);
+    return entry != nullptr ? entry->d_name : nullptr;
+}
+
+char* ListedPath(const FolderListing* listing, const char* name)
+{
+    return PathIn(listing->folder, name);
+}
+
+bool IsListedEntry(const FolderListing*, const char*, int)
+{
+    return true;  // opened with O_NOFOLLOW: the file is the entry itself
+}
+
+void CloseListing(FolderListing* listing)
+{
+    closedir(listing->stream);
+    SafeFree(listing->folder);
+    SafeFree(listing);
+}
+
+int OpenRegularFile(const char* path, int* file)
+{
+    // O_NOFOLLOW: a link there is never followed out of the folder.
+    *file = open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (*file < 0) {
+        return FailedCallError();
+    }
+    struct stat information;
+    if (fstat(*file, &information) != 0 || !S_ISREG(information.st_mode)) {
+        CloseFile(*file);
+        return EACCES;
     }
     return 0;
 }
 
-int SyncTemporary(SaveFile* save)
+int OpenTurnFile(const char* path, int* file)
 {
-    if (int error = InjectedFault(FileStep::Sync)) {
-        return error;
-    }
-    return fsync(save->site->writing) == 0 ? 0 : FailedCallError();
-}
-
-int CloseTemporary(SaveFile* save)
-{
-    SaveSite* site = save->site;
-    if (site == nullptr || site->writing < 0) {
-        return 0;
-    }
-    const int closed = close(site->writing);
-    const int error = closed != 0 ? FailedCallError() : 0;
-    site->writing = -1;
-    return error != 0 ? error : InjectedFault(FileStep::Close);
-}
-
-int OpenTurnFile(SaveFile* save)
-{
-    SaveSite* site = save->site;
-    if (site->turnPath == nullptr) {
-        const size_t size = std::strlen(site->target) + TurnFileSuffix.size() + 1;
-        site->turnPath = static_cast<char*>(SafeMalloc(size));
-        std::snprintf(site->turnPath, size, "%s%.*s", site->target, static_cast<int>(TurnFileSuffix.size()),
-                      TurnFileSuffix.data());
-    }
-    if (int error = InjectedFault(FileStep::Lock)) {
-        return error;
-    }
     // O_NOFOLLOW: a link of that name is never followed out of the folder.
-    site->turn = open(site->turnPath, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return site->turn < 0 ? FailedCallError() : 0;
-}
-
-int LockTurnFile(SaveFile* save)
-{
-    const int error = LockFileByte(save->site->turn);
-    return error == EWOULDBLOCK ? FileInUseError() : error;
-}
-
-bool TurnFileStillNamed(const SaveFile* save)
-{
-    return StillAt(save->site->turn, save->site->turnPath);
-}
-
-void ReleaseTurnFile(SaveFile* save, bool remove)
-{
-    SaveSite* site = save->site;
-    if (site->turn >= 0 && remove) {
-        unlink(site->turnPath);
-    }
-    CloseDescriptor(site->turn);  // the lock goes with the open file's last descriptor
+    *file = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return *file < 0 ? FailedCallError() : 0;
 }
 
 bool LocksUnsupported(int error)
@@ -486,54 +400,28 @@ int ReadyToPutInPlace(SaveFile*)
     return 0;  // the permission bits went on at the creation; nothing holds a file against a rename
 }
 
-int ReadTarget(SaveFile* save, FileFingerprint* fingerprint, bool* present)
+int OpenTargetForLook(const SaveSite* site, int* file)
 {
-    SaveSite* site = save->site;
-    *present = false;
-    site->read = FileIdentity{};
-    if (int error = InjectedFault(FileStep::Check)) {
-        return error;
-    }
-    int descriptor = open(site->target, O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
+    *file = open(site->target, O_RDONLY | O_CLOEXEC);
+    if (*file < 0) {
         return errno == ENOENT ? 0 : FailedCallError();
     }
-    *present = true;
-    struct stat information;
-    int error = fstat(descriptor, &information) == 0 ? RefuseUnwritable(site->target, information)
-                                                     : FailedCallError();
-    if (error == 0) {
-        site->read = IdentityOf(information);
-    }
-    FingerprintTaking taking;
-    StartFingerprint(&taking);
-    char buffer[64 * 1024];
-    for (ssize_t got = 1; error == 0 && got > 0;) {
-        got = read(descriptor, buffer, sizeof(buffer));
-        if (got < 0) {
-            error = FailedCallError();
-        } else {
-            AddToFingerprint(&taking, buffer, static_cast<size_t>(got));
-        }
-    }
-    *fingerprint = FingerprintTaken(taking);
-    close(descriptor);
-    return error;
+    return 0;
 }
 
-int TargetIsStillRead(const SaveFile* save, bool* same)
+int RefuseUnwritableOpen(const SaveSite* site, int file)
 {
-    if (int error = InjectedFault(FileStep::Confirm)) {
-        return error;
-    }
     struct stat information;
-    FileIdentity now{};
-    if (lstat(save->site->target, &information) == 0) {
-        now = IdentityOf(information);
-    } else if (errno != ENOENT) {
+    return fstat(file, &information) == 0 ? RefuseUnwritable(site->target, information) : FailedCallError();
+}
+
+int ReadSome(int file, char* buffer, size_t size, size_t* got)
+{
+    const ssize_t read = ::read(file, buffer, size);
+    if (read < 0) {
         return FailedCallError();
     }
-    *same = SameIdentity(now, save->site->read);
+    *got = static_cast<size_t>(read);
     return 0;
 }
 
@@ -568,31 +456,19 @@ void SyncTargetFolder(SaveFile* save)
     SafeFree(folderPath);
 }
 
+bool NameWasTaken(int error)
+{
+    return error == EEXIST;
+}
+
+int NameTakenError()
+{
+    return EEXIST;
+}
+
 bool RefusalMayPass(const SaveFile*, int error)
 {
     return error == EBUSY;  // nothing else that holds a file passes here
-}
-
-void RemoveTemporaryFile(SaveFile* save)
-{
-    if (save->site != nullptr && save->site->temporary != nullptr) {
-        unlink(save->site->temporary);
-    }
-}
-
-void CloseSaveSite(SaveFile* save)
-{
-    SaveSite* site = save->site;
-    if (site == nullptr) {
-        return;
-    }
-    CloseDescriptor(site->writing);
-    CloseDescriptor(site->hold);
-    CloseDescriptor(site->turn);
-    if (site->target != nullptr) SafeFree(site->target);
-    if (site->temporary != nullptr) SafeFree(site->temporary);
-    if (site->turnPath != nullptr) SafeFree(site->turnPath);
-    SafeFree(site);
 }
 
 const char* SaveLineEnd()
@@ -618,4 +494,9 @@ int SystemError()
 void SetSystemError(int error)
 {
     errno = error;
+}
+
+int StepFault(FileStep step, const char*)
+{
+    return InjectedFault(step);
 }

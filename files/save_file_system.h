@@ -1,97 +1,166 @@
 // The system calls of a save, one implementation per system: save_file_windows.cpp (the wide
-// Windows calls) and save_file_posix.cpp. The order of the steps, the waits and the error kept
-// for the caller live once, in save_file.cpp. Every call gives 0 when it worked and the system's
-// error code otherwise; each asks the test seam (InjectedFault) before its system call.
+// Windows calls) and save_file_posix.cpp. The rules live once above them: the order of the steps
+// and the waits in save_file.cpp, the turn among copies in save_turn.cpp, the sweep in
+// save_sweep.cpp, the temporary name in temporary_name.h, which identity fields count in
+// file_identity.h. Each call here does one thing the system must be asked for and gives 0 when it
+// worked and the system's error code otherwise; a call that is a step of its own asks the test
+// seam first (StepFault), as its comment says.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
-#include "files/file_text.h"
+#include "files/file_fault.h"
+#include "files/file_identity.h"
 #include "files/save_file.h"
 
-// The file beside the real target whose lock is the save's turn among copies of the tool: a
-// byte-range lock, which the system keeps for every process that reaches the file, from any
-// session, Wine prefix or machine, and lets go when its holder ends in any way.
-inline constexpr std::string_view TurnFileSuffix = ".setup-lock";
-// The byte a save locks in its turn file and in its temporary file: far past any text, so that
-// the lock, which Windows enforces on reads and writes, never stands in the way of a write.
-inline constexpr uint64_t LockedByte = 1ull << 40;
-// How many stale temporary files one save removes at most; the rest go at the next saves, so
-// that a folder full of them never holds the window up.
-inline constexpr int SweepLimit = 64;
+// The letters of the system's paths, its open files, and the separator of a path's folders.
+#ifdef _WIN32
+using SystemChar = wchar_t;  // paths as the wide calls take them: full, \\?\ when long
+using SystemFile = void*;    // a handle
+inline constexpr SystemChar PathSeparator = L'\\';
+#else
+using SystemChar = char;     // paths as the calls take them
+using SystemFile = int;      // a descriptor
+inline constexpr SystemChar PathSeparator = '/';
+#endif
+// What a file that is not open holds.
+extern const SystemFile NoFile;
 
-// Looks at the target: refuses an empty path, a folder and a read-only file; follows a link to
-// the file it names, also a link to a file that is not there yet (a save then creates that
-// file); records what the new file must take over. Allocates save->site and sets
-// save->targetExists.
-int OpenSaveSite(SaveFile* save, const char* target);
-// Removes the temporary files that earlier saves left beside the real target when they were
-// killed: names of the save's own pattern only, each checked through the handle that would remove
-// it to be a regular file of that folder (not a folder, not a link to anywhere else), and only
-// those whose lock it gets (a live save holds its own locked, wherever it runs), SweepLimit at
-// most. Nothing else is ever removed; a file that cannot be removed stays.
-void SweepStaleTemporaries(SaveFile* save);
-// Creates this save's temporary file beside the real target, named by the number in the save's
-// own pattern, only when no file of that name exists, and opens it for writing, locked so that no
-// other save sweeps it away (a file system that keeps no locks takes it unlocked); a file that a
-// sweep took between its creation and the lock counts as a taken name. Nothing is left when it
-// fails.
-int CreateTemporaryFile(SaveFile* save, uint64_t number);
-// True when a creation or a rename failed only because a file of that name is there.
-bool NameWasTaken(int error);
+// Where this save writes: the real file (a link at the target followed), the temporary file and
+// its handles, the turn file, and what the old file had. Paths are SafeMalloc'd.
+struct SaveSite {
+    SystemChar* target;     // the file to replace
+    SystemChar* temporary;  // the temporary file, or null before one is created
+    SystemFile writing;     // the temporary file open for writing
+    SystemFile hold;        // the temporary file again, which holds its lock until the save ends,
+                            // also once the writing one is closed
+    SystemChar* turnPath;   // the turn file, or null before the turn is first tried
+    SystemFile turn;        // the turn file, open (and locked once the turn is had)
+    SystemFile look;        // the file the last look read, kept open up to the rename (on
+                            // Windows it denies writers meanwhile)
+    uint32_t keeps;         // what the new file takes over: attributes (Windows), permission bits
+    FileIdentity read;      // the file the last look read
+};
+
+// ---- The target ----
+
+// Looks at the target (the Examine and Resolve steps): refuses an empty path, a folder and a
+// read-only file; follows a link to the file it names, also a link to a file that is not there
+// yet (a save then creates that file). Sets site->target, site->keeps and save->targetExists.
+int FindTarget(SaveFile* save, const char* target);
+// The path followed by the ending, in the system's letters; null with the system's error set
+// when the system cannot make one.
+SystemChar* PathWithEnding(const SystemChar* path, const SystemChar* ending);
+
+// ---- Open files, their identity and their locks ----
+
+// The identity of the open file.
+int IdentityOfOpen(SystemFile file, FileIdentity* identity);
+// The identity of what is at the path, a link there not followed: not present when nothing is
+// there or a file there is being removed.
+int IdentityAtPath(const SystemChar* path, FileIdentity* identity);
+// True when the path still leads to the open file: nobody renamed it away, removed it or put
+// another file in its place since it was opened.
+inline bool StillNamed(SystemFile file, const SystemChar* path)
+{
+    FileIdentity open{};
+    FileIdentity named{};
+    return IdentityOfOpen(file, &open) == 0 && IdentityAtPath(path, &named) == 0 && SameFile(open, named);
+}
+// One try at the exclusive lock of LockedByte (save_turn.h) through the open file: 0,
+// FileInUseError() while another open file holds it (in this process or any other), or the error.
+int LockByte(SystemFile file);
+// Lets the lock of LockedByte go (the system also lets it go with the file's last handle).
+void UnlockByte(SystemFile file);
+// Removes the name of the open file; false when the system refused.
+bool RemoveOpenFile(SystemFile file, const SystemChar* path);
+// Removes the file at path.
+void RemovePath(const SystemChar* path);
+// Closes the file when it is open, and marks it closed; the error of the close, or 0.
+int CloseFile(SystemFile& file);
+
+// ---- The temporary file ----
+
+// Creates the file at path only when no file of that name exists (no link there is followed),
+// open for writing, with the old file's permission bits where they go on at the creation.
+int CreateNewFile(const SaveFile* save, const SystemChar* path, SystemFile* file);
+// Opens the just created file a second time, to hold its lock once the writing one is closed; a
+// file that a sweep is removing gives the error of a taken name.
+int OpenHolder(const SystemChar* path, SystemFile writing, SystemFile* holder);
+// Gives the new file what the old one had where that goes on at the creation (permission bits:
+// the Keep step there); nothing where it goes on in the save's turn (ReadyToPutInPlace).
+int KeepOnCreation(const SaveFile* save);
 // Bits that differ from one save to the next and from one process to another, for names.
 uint64_t TemporaryNameNoise();
-// Writes all count bytes to the temporary file; a write that takes only part is continued, so
-// that a full disk is reported as such by the write that finds no room.
-int WriteTemporary(SaveFile* save, const char* bytes, size_t count);
-// Puts the written bytes on the disk.
-int SyncTemporary(SaveFile* save);
-// Closes the temporary file for writing; it stays held against other saves' sweeps.
-int CloseTemporary(SaveFile* save);
-// Opens the turn file beside the real target, making it (hidden) when it is not there:
-// FileInUseError() while the one there is being removed, or the error.
-int OpenTurnFile(SaveFile* save);
-// One try at the lock of the open turn file: 0, FileInUseError() while another save holds it,
-// or the error (LocksUnsupported tells a file system that keeps no locks).
-int LockTurnFile(SaveFile* save);
-// True when the turn file's name still leads to the file this save opened (its holder removes
-// it as it ends, so a file opened just before is no longer the turn).
-bool TurnFileStillNamed(const SaveFile* save);
-// Removes the turn file's name when asked (only while this save holds its lock) and closes it,
-// which lets the lock go; nothing when it is not open.
-void ReleaseTurnFile(SaveFile* save, bool remove);
+// One write of up to count bytes: 0 with *written (never 0 bytes: a write that takes nothing
+// found no room, and gives the disk-full error), or the error.
+int WriteSome(SystemFile file, const char* bytes, size_t count, size_t* written);
+// Asks the system to put the file's bytes on the disk.
+int SyncFile(SystemFile file);
+
+// ---- The sweep ----
+
+// The entries of the real target's folder that may be temporary files of its saves; null when
+// none can be listed.
+struct FolderListing;
+FolderListing* ListTemporaries(const SaveSite* site);
+// The next listed name, or null at the end.
+const SystemChar* NextListedName(FolderListing* listing);
+// The path by which a listed name is opened; null when none can be made.
+SystemChar* ListedPath(const FolderListing* listing, const SystemChar* name);
+// True when the open file is the listed entry itself, as its handle shows: not a file elsewhere
+// that a link there names.
+bool IsListedEntry(const FolderListing* listing, const SystemChar* name, SystemFile file);
+void CloseListing(FolderListing* listing);
+// Opens a file at path for reading and writing, sharing everything, without following a link:
+// 0 only for a regular file (neither a folder nor a link).
+int OpenRegularFile(const SystemChar* path, SystemFile* file);
+
+// ---- The turn ----
+
+// Opens the turn file at path, making it (hidden) when it is not there: FileInUseError() while
+// the one there is being removed, or the error.
+int OpenTurnFile(const SystemChar* path, SystemFile* file);
 // True when the error says the file system keeps no locks.
 bool LocksUnsupported(int error);
+
+// ---- The look and the rename ----
+
 // Makes the closed temporary file ready to take the target's place (the old file's attributes
-// on it, where the file system keeps attributes) and asks whether another program holds the
-// target; done before the last look at the target, so that nothing but the rename comes after
-// that look.
+// on it, where the file system keeps attributes: the Keep step there) and asks whether another
+// program holds the target (the Probe step); done before the last look at the target, so that
+// nothing but the rename comes after that look.
 int ReadyToPutInPlace(SaveFile* save);
-// Reads the real target whole, denying writers while it does: its fingerprint, or *present
-// false when no file is there. A read-only file or a folder there is refused. Remembers which
-// file it read, for TargetIsStillRead.
-int ReadTarget(SaveFile* save, FileFingerprint* fingerprint, bool* present);
-// *same when the target's name still leads to the file ReadTarget read (or still to nothing);
-// false when another program has renamed a file over it, removed it or created it since.
-int TargetIsStillRead(const SaveFile* save, bool* same);
-// Renames the closed temporary file over the target in one step; without replace, only when no
-// file is at the target (a file there gives an error for which NameWasTaken is true).
+// Opens the real target for reading, denying writers where the system can (a rename over it
+// stays possible): 0 with *file not open when nothing is there.
+int OpenTargetForLook(const SaveSite* site, SystemFile* file);
+// Refuses a looked-at file that a save must not replace: a folder, a read-only file.
+int RefuseUnwritableOpen(const SaveSite* site, SystemFile file);
+// One read of up to size bytes: 0 with *got (0 at the end), or the error.
+int ReadSome(SystemFile file, char* buffer, size_t size, size_t* got);
+// Renames the closed temporary file over the target in one step (the Replace step); without
+// replace, only when no file is at the target (a file there gives an error for which
+// NameWasTaken is true).
 int PutInPlace(SaveFile* save, bool replace);
 // Asks the system to put the rename on the disk where it must be asked (the folder's entry).
 void SyncTargetFolder(SaveFile* save);
+
+// ---- What the errors mean ----
+
+// True when a creation or a rename failed only because a file of that name is there.
+bool NameWasTaken(int error);
+// The error of a taken name.
+int NameTakenError();
 // True when the refusal comes from another program holding a file open for a moment (a sharing
 // or lock violation, a file being deleted or open while it is renamed over) or from another
 // copy's save having its turn, so that a later try may pass.
 bool RefusalMayPass(const SaveFile* save, int error);
-// Removes the temporary file this save created.
-void RemoveTemporaryFile(SaveFile* save);
-// Releases save->site, closing what it still holds.
-void CloseSaveSite(SaveFile* save);
-
 // The error a step that failed without a cause of its own reports (a write fault).
 int GenericWriteFault();
 // The error code of the system call that just failed, and setting it as a failing call would.
 int SystemError();
 void SetSystemError(int error);
+// The test seam's answer at the step, for the path it reaches (Windows also holds the path to
+// its length rule while tests ask it to).
+int StepFault(FileStep step, const SystemChar* path);

@@ -17,39 +17,10 @@
 #include "files/fatal.h"
 #include "files/file_fault.h"
 #include "files/save_file_system.h"
-#include "files/temporary_name.h"
+#include "files/save_turn.h"
 #include "files/wide_path.h"
 
-namespace {
-
-// Which file a look read, and as it was: its volume and file index, its length and the times of
-// its last write and last change, or none. Another program's rename over it or removal changes
-// the first, a write in place the others.
-struct FileIdentity {
-    bool present;
-    DWORD volume;
-    DWORD indexHigh;
-    DWORD indexLow;
-    DWORD lengthHigh;
-    DWORD lengthLow;
-    FILETIME written;
-    LARGE_INTEGER changed;
-};
-
-}  // namespace
-
-// Where this save writes: the real file (a link at the target followed) and the temporary file.
-struct SaveSite {
-    wchar_t* target;     // full path of the file to replace
-    wchar_t* temporary;  // full path of the temporary file, or null before one is created
-    HANDLE writing;      // the temporary file open for writing, or invalid
-    HANDLE hold;         // the temporary file, locked until the save ends, or invalid
-    wchar_t* turnPath;   // full path of the turn file, or null before the turn is first tried
-    HANDLE turn;         // the turn file, open (and locked once the turn is had), or invalid
-    HANDLE look;         // the file the last look read, still open and denying writers, or invalid
-    DWORD keeps;         // the old file's attributes that the new file takes over
-    FileIdentity read;   // the file the last look read
-};
+const SystemFile NoFile = INVALID_HANDLE_VALUE;
 
 namespace {
 
@@ -140,85 +111,6 @@ int ExamineOpenFile(HANDLE file, BY_HANDLE_FILE_INFORMATION* information)
 {
     return GetFileInformationByHandle(file, information) ? RefuseUnwritable(information->dwFileAttributes)
                                                          : FailedCallError();
-}
-
-// The identity of the open file, whose information is given: 0, or the error.
-int IdentityOf(HANDLE file, const BY_HANDLE_FILE_INFORMATION& information, FileIdentity* identity)
-{
-    FILE_BASIC_INFO times{};
-    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof(times))) {
-        return FailedCallError();
-    }
-    *identity = FileIdentity{true,
-                             information.dwVolumeSerialNumber,
-                             information.nFileIndexHigh,
-                             information.nFileIndexLow,
-                             information.nFileSizeHigh,
-                             information.nFileSizeLow,
-                             information.ftLastWriteTime,
-                             times.ChangeTime};
-    return 0;
-}
-
-// True when both are the same file, unchanged, or both none.
-bool SameIdentity(const FileIdentity& a, const FileIdentity& b)
-{
-    return a.present == b.present &&
-           (!a.present || (a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow &&
-                           a.lengthHigh == b.lengthHigh && a.lengthLow == b.lengthLow &&
-                           CompareFileTime(&a.written, &b.written) == 0 &&
-                           a.changed.QuadPart == b.changed.QuadPart));
-}
-
-// True when both open files are one file.
-bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
-{
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
-}
-
-// True when the path still leads to the open file: it was neither removed (nor is being removed)
-// nor replaced since it was opened.
-bool StillNamed(HANDLE file, const wchar_t* path)
-{
-    HANDLE named = CreateFileW(path, FILE_READ_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (named == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    BY_HANDLE_FILE_INFORMATION open;
-    BY_HANDLE_FILE_INFORMATION byName;
-    const bool same = GetFileInformationByHandle(file, &open) && GetFileInformationByHandle(named, &byName) &&
-                      SameFile(open, byName);
-    CloseHandle(named);
-    return same;
-}
-
-// Where the lock of LockedByte lies, for LockFileEx and UnlockFileEx.
-OVERLAPPED LockedByteAt()
-{
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(LockedByte);
-    at.OffsetHigh = static_cast<DWORD>(LockedByte >> 32);
-    return at;
-}
-
-// One try at the exclusive lock of LockedByte through the open handle (opened for writing, as a
-// lock that keeps other writers out must be): 0, ERROR_LOCK_VIOLATION while another handle holds
-// it, in this process or any other, or the error.
-int LockHandleByte(HANDLE file)
-{
-    OVERLAPPED at = LockedByteAt();
-    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) ? 0
-                                                                                              : FailedCallError();
-}
-
-// Lets the lock of LockedByte go before the handle is closed, as the system asks, so that the
-// next holder need not wait for the system to clear it.
-void UnlockHandleByte(HANDLE file)
-{
-    OVERLAPPED at = LockedByteAt();
-    UnlockFileEx(file, 0, 1, 0, &at);
 }
 
 // The length of the open file; -1 when the system cannot tell.
@@ -353,33 +245,6 @@ bool IsEntryItself(HANDLE file, const wchar_t* entry)
     return itself;
 }
 
-// Removes the candidate when it is a regular file of the folder itself, as the handle that
-// removes it shows (neither a folder nor a link, and the file the handle reaches is that
-// folder's entry), whose lock this sweep gets: a live save holds its temporary file locked,
-// wherever it runs. The entry is checked once the lock is had, since a save renames its file
-// away before it lets the lock go. True when it was removed.
-bool RemoveIfUnheld(const wchar_t* path, const wchar_t* entry)
-{
-    if (PathRefused(path) != 0) {
-        return false;
-    }
-    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE | DELETE, ShareAll, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    BY_HANDLE_FILE_INFORMATION information;
-    bool removed = false;
-    if (GetFileInformationByHandle(file, &information) &&
-        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-        LockHandleByte(file) == 0) {
-        removed = IsEntryItself(file, entry) && StillNamed(file, path) && MarkForRemoval(file);
-        UnlockHandleByte(file);
-    }
-    CloseHandle(file);
-    return removed;
-}
-
 // Asks whether the target can be taken away now: no program holds it open without sharing it.
 int ProbeTarget(const SaveSite* site)
 {
@@ -415,25 +280,6 @@ int KeepAttributes(const SaveSite* site)
     return NotSupported(error) ? 0 : error;
 }
 
-// The fingerprint of the open file's bytes, read to its end.
-int FingerprintOfFile(HANDLE file, FileFingerprint* fingerprint)
-{
-    FingerprintTaking taking;
-    StartFingerprint(&taking);
-    char buffer[64 * 1024];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, buffer, sizeof(buffer), &got, nullptr)) {
-            return FailedCallError();
-        }
-        if (got == 0) {
-            *fingerprint = FingerprintTaken(taking);
-            return 0;
-        }
-        AddToFingerprint(&taking, buffer, got);
-    }
-}
-
 // True when the file cannot even be looked at because it is being deleted (the system answers
 // "access denied" for such a file until its last handle is closed).
 bool IsBeingDeleted(const wchar_t* path)
@@ -450,54 +296,35 @@ bool IsWritableFile(const wchar_t* path)
     return attributes != INVALID_FILE_ATTRIBUTES && RefuseUnwritable(attributes) == 0;
 }
 
-// Closes the handle when it is open, and marks it closed.
-void CloseIfOpen(HANDLE& handle)
+// Where the lock of LockedByte lies, for LockFileEx and UnlockFileEx.
+OVERLAPPED LockedByteAt()
 {
-    if (handle != INVALID_HANDLE_VALUE) {
-        CloseHandle(handle);
-        handle = INVALID_HANDLE_VALUE;
-    }
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(LockedByte);
+    at.OffsetHigh = static_cast<DWORD>(LockedByte >> 32);
+    return at;
 }
 
-// Locks the new temporary file against other saves' sweeps: 0, also where the file system keeps
-// no locks; ERROR_FILE_EXISTS when a sweep took the file between its creation and the lock (the
-// sweep holds the lock, or the name no longer leads to the file), so that another name is tried;
-// or the error of the lock, which is never taken for a taken name.
-int LockTemporary(const SaveSite* site)
+// Two halves of a number as one.
+uint64_t Joined(DWORD high, DWORD low)
 {
-    int error = InjectedFault(FileStep::Hold, site->temporary);
-    if (error == 0) {
-        error = LockHandleByte(site->hold);
-    }
-    if (error == ERROR_LOCK_VIOLATION || (error == 0 && !StillNamed(site->hold, site->temporary))) {
-        return ERROR_FILE_EXISTS;
-    }
-    return LocksUnsupported(error) ? 0 : error;
-}
-
-// Lets the temporary file's lock go and closes its holding handle.
-void ReleaseTemporary(SaveSite* site)
-{
-    if (site->hold != INVALID_HANDLE_VALUE) {
-        UnlockHandleByte(site->hold);
-    }
-    CloseIfOpen(site->hold);
+    return (static_cast<uint64_t>(high) << 32) | low;
 }
 
 }  // namespace
 
-int OpenSaveSite(SaveFile* save, const char* target)
+// The folder of the real target as the save names it and as the system names it (its final
+// path, which a handle's final path is compared with), and the search of the save's pattern.
+struct FolderListing {
+    wchar_t* folder;      // the target's full path up to its last backslash, with the backslash
+    wchar_t* realFolder;  // the folder's final path, ending in a backslash
+    HANDLE search;
+    WIN32_FIND_DATAW found;
+    bool first;           // found holds the search's first name, not yet handed out
+};
+
+int FindTarget(SaveFile* save, const char* target)
 {
-    save->site = static_cast<SaveSite*>(SafeMalloc(sizeof(SaveSite)));
-    *save->site = SaveSite{nullptr,
-                           nullptr,
-                           INVALID_HANDLE_VALUE,
-                           INVALID_HANDLE_VALUE,
-                           nullptr,
-                           INVALID_HANDLE_VALUE,
-                           INVALID_HANDLE_VALUE,
-                           0,
-                           FileIdentity{}};
     if (target[0] == '\0') {
         return ERROR_INVALID_NAME;
     }
@@ -513,98 +340,104 @@ int OpenSaveSite(SaveFile* save, const char* target)
     return ExamineTarget(save);
 }
 
-void SweepStaleTemporaries(SaveFile* save)
+wchar_t* PathWithEnding(const wchar_t* path, const wchar_t* ending)
 {
-    const wchar_t* target = save->site->target;
-    const size_t folderLength = FolderLength(target);
-    wchar_t* pattern = folderLength > 0 ? FullPathWithSuffix(target, L".setup-*.tmp") : nullptr;
-    if (pattern == nullptr) {
-        return;
-    }
-    if (InjectedFault(FileStep::Sweep, pattern) != 0) {
-        SafeFree(pattern);
-        return;
-    }
-    auto* folder = static_cast<wchar_t*>(SafeMalloc((folderLength + 2) * sizeof(wchar_t)));
-    std::swprintf(folder, folderLength + 2, L"%.*ls\\", static_cast<int>(folderLength), target);
-    wchar_t* realFolder = FinalFolderPath(folder);
-    SafeFree(folder);
-    WIN32_FIND_DATAW found;
-    HANDLE search = realFolder != nullptr ? FindFirstFileW(pattern, &found) : INVALID_HANDLE_VALUE;
-    SafeFree(pattern);
-    if (search != INVALID_HANDLE_VALUE) {
-        const size_t size = folderLength + 2 + MAX_PATH;
-        const size_t realSize = std::wcslen(realFolder) + 2 + MAX_PATH;
-        auto* name = static_cast<wchar_t*>(SafeMalloc(size * sizeof(wchar_t)));
-        auto* entry = static_cast<wchar_t*>(SafeMalloc(realSize * sizeof(wchar_t)));
-        // A drive's root has its backslash already (\\?\E:\), any other folder none.
-        const size_t realLength = std::wcslen(realFolder);
-        const wchar_t* separator = realLength > 0 && realFolder[realLength - 1] == L'\\' ? L"" : L"\\";
-        int removed = 0;
-        do {
-            if (IsTemporaryNameOf(found.cFileName, target + folderLength + 1)) {
-                std::swprintf(name, size, L"%.*ls\\%ls", static_cast<int>(folderLength), target, found.cFileName);
-                std::swprintf(entry, realSize, L"%ls%ls%ls", realFolder, separator, found.cFileName);
-                if (wchar_t* path = FullWidePath(name)) {
-                    removed += RemoveIfUnheld(path, entry) ? 1 : 0;
-                    SafeFree(path);
-                }
-            }
-        } while (removed < SweepLimit && FindNextFileW(search, &found));
-        FindClose(search);
-        SafeFree(name);
-        SafeFree(entry);
-    }
-    if (realFolder != nullptr) {
-        SafeFree(realFolder);
-    }
+    return FullPathWithSuffix(path, ending);
 }
 
-int CreateTemporaryFile(SaveFile* save, uint64_t number)
+int IdentityOfOpen(HANDLE file, FileIdentity* identity)
 {
-    SaveSite* site = save->site;
-    wchar_t suffix[TemporaryEndingSize];
-    TemporaryEndingOf(number, suffix);
-    site->temporary = FullPathWithSuffix(site->target, suffix);
-    if (site->temporary == nullptr) {
+    BY_HANDLE_FILE_INFORMATION information;
+    FILE_BASIC_INFO times{};
+    if (!GetFileInformationByHandle(file, &information) ||
+        !GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof(times))) {
         return FailedCallError();
     }
-    int error = InjectedFault(FileStep::Create, site->temporary);
-    if (error == 0) {
-        site->writing = CreateFileW(site->temporary, GENERIC_WRITE, ShareAll, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        error = site->writing == INVALID_HANDLE_VALUE ? FailedCallError() : 0;
+    *identity = FileIdentity{true,
+                             information.dwVolumeSerialNumber,
+                             Joined(information.nFileIndexHigh, information.nFileIndexLow),
+                             Joined(information.nFileSizeHigh, information.nFileSizeLow),
+                             static_cast<int64_t>(Joined(information.ftLastWriteTime.dwHighDateTime,
+                                                         information.ftLastWriteTime.dwLowDateTime)),
+                             times.ChangeTime.QuadPart};
+    return 0;
+}
+
+int IdentityAtPath(const wchar_t* path, FileIdentity* identity)
+{
+    *identity = FileIdentity{};
+    // Asking for the attributes only is refused by no other program's sharing mode.
+    HANDLE file = INVALID_HANDLE_VALUE;
+    int error = OpenIfThere(path, FILE_READ_ATTRIBUTES, ShareAll, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                            &file);
+    if (file != INVALID_HANDLE_VALUE) {
+        error = IdentityOfOpen(file, identity);
+        CloseHandle(file);
+        return error;
     }
-    // The second handle holds the lock that keeps the file from a sweep, also once the writing
-    // one is closed; it shares everything, the rename included. A file a sweep is removing
-    // cannot be opened again: its name was taken.
-    if (error == 0) {
-        site->hold = CreateFileW(site->temporary, GENERIC_READ | GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0,
-                                 nullptr);
-        if (site->hold == INVALID_HANDLE_VALUE) {
-            error = FailedCallError();
-            error = IsBeingDeleted(site->temporary) ? ERROR_FILE_EXISTS : error;
-        } else {
-            error = LockTemporary(site);
-        }
-        if (error != 0) {
-            CloseIfOpen(site->writing);
-            if (!NameWasTaken(error)) {
-                DeleteFileW(site->temporary);  // a file that a sweep took is the sweep's to remove
-            }
-        }
+    return error == ERROR_ACCESS_DENIED && IsBeingDeleted(path) ? 0 : error;  // removed, gone once let go
+}
+
+int LockByte(HANDLE file)
+{
+    OVERLAPPED at = LockedByteAt();
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        return 0;
     }
-    if (error != 0) {
-        ReleaseTemporary(site);
-        SafeFree(site->temporary);
-        site->temporary = nullptr;
+    const int error = FailedCallError();
+    return error == ERROR_LOCK_VIOLATION ? FileInUseError() : error;
+}
+
+void UnlockByte(HANDLE file)
+{
+    // Let go before the handle is closed, as the system asks, so that the next holder need not
+    // wait for the system to clear it.
+    OVERLAPPED at = LockedByteAt();
+    UnlockFileEx(file, 0, 1, 0, &at);
+}
+
+bool RemoveOpenFile(HANDLE file, const wchar_t*)
+{
+    return MarkForRemoval(file);
+}
+
+void RemovePath(const wchar_t* path)
+{
+    DeleteFileW(path);
+}
+
+int CloseFile(HANDLE& file)
+{
+    if (file == INVALID_HANDLE_VALUE) {
+        return 0;
     }
+    const int error = CloseHandle(file) ? 0 : FailedCallError();
+    file = INVALID_HANDLE_VALUE;
     return error;
 }
 
-bool NameWasTaken(int error)
+int CreateNewFile(const SaveFile*, const wchar_t* path, HANDLE* file)
 {
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    *file = CreateFileW(path, GENERIC_WRITE, ShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                        nullptr);
+    return *file == INVALID_HANDLE_VALUE ? FailedCallError() : 0;
+}
+
+int OpenHolder(const wchar_t* path, HANDLE, HANDLE* holder)
+{
+    // It shares everything, the rename included. A file a sweep is removing cannot be opened
+    // again: its name was taken.
+    *holder = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (*holder != INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    const int error = FailedCallError();
+    return IsBeingDeleted(path) ? ERROR_FILE_EXISTS : error;
+}
+
+int KeepOnCreation(const SaveFile*)
+{
+    return 0;  // the attributes go on in the save's turn, just before the last look
 }
 
 uint64_t TemporaryNameNoise()
@@ -615,155 +448,120 @@ uint64_t TemporaryNameNoise()
            GetTickCount64();
 }
 
-int WriteTemporary(SaveFile* save, const char* bytes, size_t count)
+int WriteSome(HANDLE file, const char* bytes, size_t count, size_t* written)
 {
-    if (int error = InjectedFault(FileStep::Write)) {
+    const DWORD part = static_cast<DWORD>(count < LargestWrite ? count : LargestWrite);
+    DWORD took = 0;
+    if (!WriteFile(file, bytes, part, &took, nullptr)) {
+        return FailedCallError();
+    }
+    if (took == 0) {
+        return ERROR_DISK_FULL;  // a write that takes nothing found no room
+    }
+    *written = took;
+    return 0;
+}
+
+int SyncFile(HANDLE file)
+{
+    return FlushFileBuffers(file) ? 0 : FailedCallError();
+}
+
+FolderListing* ListTemporaries(const SaveSite* site)
+{
+    const wchar_t* target = site->target;
+    const size_t folderLength = FolderLength(target);
+    if (folderLength == 0) {
+        return nullptr;
+    }
+    auto* folder = static_cast<wchar_t*>(SafeMalloc((folderLength + 2) * sizeof(wchar_t)));
+    std::swprintf(folder, folderLength + 2, L"%.*ls\\", static_cast<int>(folderLength), target);
+    wchar_t* realFolder = FinalFolderPath(folder);
+    wchar_t* pattern = realFolder != nullptr ? FullPathWithSuffix(target, L".setup-*.tmp") : nullptr;
+    WIN32_FIND_DATAW found;
+    HANDLE search = pattern != nullptr ? FindFirstFileW(pattern, &found) : INVALID_HANDLE_VALUE;
+    if (pattern != nullptr) SafeFree(pattern);
+    if (search == INVALID_HANDLE_VALUE) {
+        SafeFree(folder);
+        if (realFolder != nullptr) SafeFree(realFolder);
+        return nullptr;
+    }
+    // A drive's root has its backslash already (\\?\E:\), any other folder none.
+    const size_t realLength = std::wcslen(realFolder);
+    if (realLength == 0 || realFolder[realLength - 1] != L'\\') {
+        wchar_t* withSeparator = WidePathWithSuffix(realFolder, L"\\");
+        SafeFree(realFolder);
+        realFolder = withSeparator;
+    }
+    auto* listing = static_cast<FolderListing*>(SafeMalloc(sizeof(FolderListing)));
+    *listing = FolderListing{folder, realFolder, search, found, true};
+    return listing;
+}
+
+const wchar_t* NextListedName(FolderListing* listing)
+{
+    if (!listing->first && !FindNextFileW(listing->search, &listing->found)) {
+        return nullptr;
+    }
+    listing->first = false;
+    return listing->found.cFileName;
+}
+
+wchar_t* ListedPath(const FolderListing* listing, const wchar_t* name)
+{
+    return FullPathWithSuffix(listing->folder, name);
+}
+
+bool IsListedEntry(const FolderListing* listing, const wchar_t* name, HANDLE file)
+{
+    wchar_t* entry = WidePathWithSuffix(listing->realFolder, name);
+    const bool itself = IsEntryItself(file, entry);
+    SafeFree(entry);
+    return itself;
+}
+
+void CloseListing(FolderListing* listing)
+{
+    FindClose(listing->search);
+    SafeFree(listing->folder);
+    SafeFree(listing->realFolder);
+    SafeFree(listing);
+}
+
+int OpenRegularFile(const wchar_t* path, HANDLE* file)
+{
+    if (int error = PathRefused(path)) {
         return error;
     }
-    while (count > 0) {
-        const DWORD part = static_cast<DWORD>(count < LargestWrite ? count : LargestWrite);
-        DWORD written = 0;
-        if (!WriteFile(save->site->writing, bytes, part, &written, nullptr)) {
-            return FailedCallError();
-        }
-        if (written == 0) {
-            return ERROR_DISK_FULL;  // a write that takes nothing found no room
-        }
-        bytes += written;
-        count -= written;
+    *file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE | DELETE, ShareAll, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (*file == INVALID_HANDLE_VALUE) {
+        return FailedCallError();
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(*file, &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        CloseFile(*file);
+        return ERROR_ACCESS_DENIED;
     }
     return 0;
 }
 
-int SyncTemporary(SaveFile* save)
+int OpenTurnFile(const wchar_t* path, HANDLE* file)
 {
-    if (int error = InjectedFault(FileStep::Sync)) {
-        return error;
-    }
-    return FlushFileBuffers(save->site->writing) ? 0 : FailedCallError();
-}
-
-int CloseTemporary(SaveFile* save)
-{
-    SaveSite* site = save->site;
-    if (site == nullptr || site->writing == INVALID_HANDLE_VALUE) {
-        return 0;
-    }
-    const BOOL closed = CloseHandle(site->writing);
-    const int error = closed ? 0 : FailedCallError();
-    site->writing = INVALID_HANDLE_VALUE;
-    return error != 0 ? error : InjectedFault(FileStep::Close);
-}
-
-int OpenTurnFile(SaveFile* save)
-{
-    SaveSite* site = save->site;
-    if (site->turnPath == nullptr) {
-        wchar_t suffix[TurnFileSuffix.size() + 1];
-        *PutLetters(TurnFileSuffix, suffix) = L'\0';
-        site->turnPath = FullPathWithSuffix(site->target, suffix);
-        if (site->turnPath == nullptr) {
-            return FailedCallError();
-        }
-    }
-    if (int error = InjectedFault(FileStep::Lock, site->turnPath)) {
-        return error;
-    }
-    site->turn = CreateFileW(site->turnPath, GENERIC_READ | GENERIC_WRITE | DELETE, ShareAll, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (site->turn != INVALID_HANDLE_VALUE) {
+    *file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE | DELETE, ShareAll, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (*file != INVALID_HANDLE_VALUE) {
         return 0;
     }
     const int error = FailedCallError();
     // The holder before is removing it: the next try makes it anew.
-    return error == ERROR_ACCESS_DENIED && IsBeingDeleted(site->turnPath) ? FileInUseError() : error;
-}
-
-int LockTurnFile(SaveFile* save)
-{
-    const int error = LockHandleByte(save->site->turn);
-    return error == ERROR_LOCK_VIOLATION ? FileInUseError() : error;
-}
-
-bool TurnFileStillNamed(const SaveFile* save)
-{
-    return StillNamed(save->site->turn, save->site->turnPath);
-}
-
-void ReleaseTurnFile(SaveFile* save, bool remove)
-{
-    SaveSite* site = save->site;
-    if (site->turn == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    if (remove) {
-        MarkForRemoval(site->turn);
-    }
-    UnlockHandleByte(site->turn);
-    CloseIfOpen(site->turn);
+    return error == ERROR_ACCESS_DENIED && IsBeingDeleted(path) ? FileInUseError() : error;
 }
 
 bool LocksUnsupported(int error)
 {
     return NotSupported(error);  // a file system that keeps no locks refuses them as any other thing
-}
-
-int ReadTarget(SaveFile* save, FileFingerprint* fingerprint, bool* present)
-{
-    SaveSite* site = save->site;
-    *present = false;
-    site->read = FileIdentity{};
-    CloseIfOpen(site->look);
-    if (int error = InjectedFault(FileStep::Check, site->target)) {
-        return error;
-    }
-    HANDLE file = INVALID_HANDLE_VALUE;
-    int error = OpenIfThere(site->target, GENERIC_READ, ShareWithReadersOnly, FILE_FLAG_SEQUENTIAL_SCAN, &file);
-    if (file == INVALID_HANDLE_VALUE) {
-        return error;
-    }
-    *present = true;
-    BY_HANDLE_FILE_INFORMATION information;
-    error = ExamineOpenFile(file, &information);
-    if (error == 0) {
-        error = IdentityOf(file, information, &site->read);
-    }
-    if (error == 0) {
-        error = FingerprintOfFile(file, fingerprint);
-    }
-    // Kept open, denying writers, through the confirmation up to the rename: no write in place
-    // can land in between.
-    if (error == 0) {
-        site->look = file;
-    } else {
-        CloseHandle(file);
-    }
-    return error;
-}
-
-int TargetIsStillRead(const SaveFile* save, bool* same)
-{
-    const SaveSite* site = save->site;
-    if (int error = InjectedFault(FileStep::Confirm, site->target)) {
-        return error;
-    }
-    // The file the name leads to now, as it is now; while the look's handle keeps writers out, a
-    // change can only be another file put there or the file's removal (or, where the writer's
-    // system keeps no share modes of this one, a write that changed its length or times).
-    HANDLE file = INVALID_HANDLE_VALUE;
-    int error = OpenIfThere(site->target, FILE_READ_ATTRIBUTES, ShareAll,
-                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, &file);
-    FileIdentity now{};
-    if (file != INVALID_HANDLE_VALUE) {
-        BY_HANDLE_FILE_INFORMATION information;
-        error = GetFileInformationByHandle(file, &information) ? IdentityOf(file, information, &now)
-                                                                : FailedCallError();
-        CloseHandle(file);
-    } else if (error == ERROR_ACCESS_DENIED && IsBeingDeleted(site->target)) {
-        error = 0;  // removed, and gone once the look lets go
-    }
-    *same = SameIdentity(now, site->read);
-    return error;
 }
 
 int ReadyToPutInPlace(SaveFile* save)
@@ -782,12 +580,30 @@ int ReadyToPutInPlace(SaveFile* save)
     return 0;
 }
 
+int OpenTargetForLook(const SaveSite* site, HANDLE* file)
+{
+    return OpenIfThere(site->target, GENERIC_READ, ShareWithReadersOnly, FILE_FLAG_SEQUENTIAL_SCAN, file);
+}
+
+int RefuseUnwritableOpen(const SaveSite*, HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    return ExamineOpenFile(file, &information);
+}
+
+int ReadSome(HANDLE file, char* buffer, size_t size, size_t* got)
+{
+    DWORD read = 0;
+    if (!ReadFile(file, buffer, static_cast<DWORD>(size < LargestWrite ? size : LargestWrite), &read, nullptr)) {
+        return FailedCallError();
+    }
+    *got = read;
+    return 0;
+}
+
 int PutInPlace(SaveFile* save, bool replace)
 {
     SaveSite* site = save->site;
-    // Windows refuses a rename over a file that is open, the look's handle included: it goes
-    // last, so that only the rename call itself lies between it and the rename.
-    CloseIfOpen(site->look);
     if (int error = PathRefused(site->target)) {
         return error;
     }
@@ -801,6 +617,16 @@ int PutInPlace(SaveFile* save, bool replace)
 void SyncTargetFolder(SaveFile*)
 {
     // MOVEFILE_WRITE_THROUGH has put the rename on the disk.
+}
+
+bool NameWasTaken(int error)
+{
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+int NameTakenError()
+{
+    return ERROR_FILE_EXISTS;
 }
 
 bool RefusalMayPass(const SaveFile* save, int error)
@@ -817,29 +643,6 @@ bool RefusalMayPass(const SaveFile* save, int error)
     default:
         return false;
     }
-}
-
-void RemoveTemporaryFile(SaveFile* save)
-{
-    if (save->site != nullptr && save->site->temporary != nullptr) {
-        DeleteFileW(save->site->temporary);
-    }
-}
-
-void CloseSaveSite(SaveFile* save)
-{
-    SaveSite* site = save->site;
-    if (site == nullptr) {
-        return;
-    }
-    CloseIfOpen(site->writing);
-    ReleaseTemporary(site);
-    CloseIfOpen(site->look);
-    ReleaseTurnFile(save, false);
-    if (site->target != nullptr) SafeFree(site->target);
-    if (site->temporary != nullptr) SafeFree(site->temporary);
-    if (site->turnPath != nullptr) SafeFree(site->turnPath);
-    SafeFree(site);
 }
 
 const char* SaveLineEnd()
@@ -865,4 +668,9 @@ int SystemError()
 void SetSystemError(int error)
 {
     SetLastError(static_cast<DWORD>(error));
+}
+
+int StepFault(FileStep step, const wchar_t* path)
+{
+    return InjectedFault(step, path);
 }

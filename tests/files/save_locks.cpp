@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-#include "files/save_file_system.h"
+#include "files/save_turn.h"
 
 std::string TurnFileOf(const std::string& path)
 {

@@ -22,7 +22,7 @@
 #include "files/file_fault.h"
 #include "files/hold_wait.h"
 #include "files/save_file.h"
-#include "files/save_file_system.h"
+#include "files/save_sweep.h"
 #include "tests/fixtures/links_and_mounts.h"
 #include "tests/fixtures/noted_links_and_mounts.h"
 #include "tests/files/save_locks.h"

@@ -18,7 +18,7 @@
 #endif
 
 #include "files/file_fault.h"
-#include "files/save_file_system.h"
+#include "files/save_turn.h"
 #include "tests/fixtures/foreign_lock.h"
 #include "tests/fixtures/links_and_mounts.h"
 #include "tests/fixtures/noted_links_and_mounts.h"
