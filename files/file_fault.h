@@ -20,7 +20,9 @@ enum class FileStep {
     Write,       // one write of the file's text
     Sync,        // asking the system to put the file on the disk
     Close,       // closing the temporary file for writing
-    Lock,        // taking the save's turn among copies of the tool (the turn file's opening and lock)
+    Lock,        // taking the save's turn among copies of the tool (the turn file's opening)
+    TurnLock,    // the lock of the turn file once it is open (another copy may end its turn just
+                 // before: the file opened is then no longer the turn)
     Probe,       // asking whether another program holds the target (Windows)
     Check,       // reading the target again to see that it is still the file the save began from
     Confirm,     // making sure, once that look is done, that the target's name still leads to the

@@ -41,6 +41,9 @@ int TryTurn(SaveFile* save)
     for (int reopen = 0; reopen < TurnReopens; ++reopen) {
         int error = OpenTurn(site);
         if (error == 0) {
+            error = StepFault(FileStep::TurnLock, site->turnPath);
+        }
+        if (error == 0) {
             error = LockByte(site->turn);
         }
         if (error == 0 && StillNamed(site->turn, site->turnPath)) {

@@ -217,6 +217,48 @@ TEST_F(SaveTurnTest, ATurnHeldElsewhereIsWaitedForAndOneLeftBehindIsTakenOver)
     IniFree(store);
 }
 
+// The copy in its turn (elsewhere: its removal takes the name away at once, as another Wine
+// prefix's does) ends it just as this save has opened the turn file: it removes the file, still
+// locked, and lets go. The file this save opened is then nobody's turn, however freely it locks:
+// the save takes the turn anew, and no other copy can take it while the save is in it.
+namespace {
+
+std::string TurnTarget;
+ForeignLock* EndingHolder = nullptr;
+bool OtherCopyHadTheTurn = false;
+
+// The holder's end of its turn, as a copy ends it.
+void EndTheHoldersTurn()
+{
+    EndTurnElsewhere(EndingHolder);
+}
+
+// Another copy's try at the turn, at the save's look.
+void TryTheTurnAsAnotherCopy()
+{
+    HeldTurn other(TurnTarget);
+    OtherCopyHadTheTurn = other.had;
+}
+
+}  // namespace
+
+TEST_F(SaveTurnTest, ATurnFileRemovedAsItIsOpenedIsNobodysTurn)
+{
+    ASSERT_TRUE(HoldLockElsewhere(TurnFileOf(path), LockedByte, &lock));
+    TurnTarget = path;
+    EndingHolder = &lock;
+    OtherCopyHadTheTurn = false;
+    ArmFileFault(FileFault{FileStep::TurnLock, 0, 0, 1, EndTheHoldersTurn});
+    ArmFileFault(FileFault{FileStep::Check, 0, 0, 1, TryTheTurnAsAnotherCopy});
+    IniHandle store = ChangedStore(path, "1024");
+    EXPECT_EQ(IniSaveIfUnchanged(store, path.c_str()), 0) << SystemReason(IniSaveError());
+    IniFree(store);
+    EXPECT_TRUE(FileFaultsSpent());
+    EXPECT_FALSE(OtherCopyHadTheTurn) << "another copy took the turn while the save was in it";
+    EXPECT_NE(ReadFileBytes(path).find("1024"), std::string::npos);
+    EXPECT_EQ(Names(), std::vector<std::string>{"zorbax.cfg"});
+}
+
 // A save under way elsewhere holds its temporary file locked and nothing else of it is seen here
 // (under Wine no handle of this server has it open): the sweep leaves it. Once its save is gone,
 // the file is stale and the next sweep removes it.

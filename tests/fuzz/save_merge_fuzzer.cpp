@@ -320,7 +320,7 @@ Run TheRun;
 const char* StepName(FileStep step)
 {
     constexpr const char* names[] = {"before the save", "read", "examine", "resolve", "sweep", "create",
-                                     "hold", "keep", "write", "sync", "close", "turn", "probe", "look",
+                                     "hold", "keep", "write", "sync", "close", "turn", "turn's lock", "probe", "look",
                                      "confirm", "rename", "sync folder"};
     return names[static_cast<int>(step)];
 }
