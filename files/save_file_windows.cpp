@@ -31,7 +31,7 @@ constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 // Reading a file while no other program may write it; a rename over it stays possible.
 constexpr DWORD ShareWithReadersOnly = FILE_SHARE_READ | FILE_SHARE_DELETE;
 
-// Bytes a single WriteFile call is given at most.
+// Bytes a single WriteFile or ReadFile call is given at most.
 constexpr size_t LargestWrite = 1u << 30;
 
 // The error of the call that just failed, never 0.
