@@ -63,22 +63,6 @@ SaveSite* NewSaveSite()
     return site;
 }
 
-// The error of a system call that gave no path, never 0.
-int FailedCallError()
-{
-    const int error = SystemError();
-    return error != 0 ? error : GenericWriteFault();
-}
-
-// Lets the temporary file's lock go and closes its holder.
-void ReleaseHolder(SaveSite* site)
-{
-    if (site->hold != NoFile) {
-        UnlockByte(site->hold);
-    }
-    CloseFile(site->hold);
-}
-
 // Locks the new temporary file against other saves' sweeps: 0, also where the file system keeps
 // no locks; the error of a taken name when a sweep took the file between its creation and the
 // lock (the sweep holds the lock, or the name no longer leads to the file), so that another name
@@ -106,7 +90,7 @@ int CreateTemporaryFile(SaveFile* save, uint64_t number)
     TemporaryEndingOf(number, ending);
     site->temporary = PathWithEnding(site->target, ending);
     if (site->temporary == nullptr) {
-        return FailedCallError();
+        return LastCallError();
     }
     int error = StepFault(FileStep::Create, site->temporary);
     if (error == 0) {
@@ -127,7 +111,7 @@ int CreateTemporaryFile(SaveFile* save, uint64_t number)
         if (created && !NameWasTaken(error)) {
             RemovePath(site->temporary);
         }
-        ReleaseHolder(site);
+        ReleaseLocked(site->hold);
         SafeFree(site->temporary);
         site->temporary = nullptr;
     }
@@ -342,7 +326,7 @@ void EndSave(SaveFile* save)
         return;
     }
     CloseFile(site->writing);
-    ReleaseHolder(site);
+    ReleaseLocked(site->hold);
     CloseFile(site->look);
     ReleaseTurn(save, false);
     for (SystemChar* path : {site->target, site->temporary, site->turnPath}) {
@@ -356,7 +340,6 @@ void EndSave(SaveFile* save)
 
 bool BeginSaveFile(SaveFile* save, const char* target)
 {
-    save->site = nullptr;
     save->targetExists = false;
     StartFingerprint(&save->written);
     ClearSystemError();

@@ -79,6 +79,14 @@ bool RemoveOpenFile(SystemFile file, const SystemChar* path);
 void RemovePath(const SystemChar* path);
 // Closes the file when it is open, and marks it closed; the error of the close, or 0.
 int CloseFile(SystemFile& file);
+// Lets the lock of LockedByte go and closes the file, when it is open.
+inline void ReleaseLocked(SystemFile& file)
+{
+    if (file != NoFile) {
+        UnlockByte(file);
+    }
+    CloseFile(file);
+}
 
 // ---- The temporary file ----
 
@@ -161,6 +169,12 @@ int GenericWriteFault();
 // The error code of the system call that just failed, and setting it as a failing call would.
 int SystemError();
 void SetSystemError(int error);
+// The error of a call that just failed: the system's, or a write fault when it set none.
+inline int LastCallError()
+{
+    const int error = SystemError();
+    return error != 0 ? error : GenericWriteFault();
+}
 // The test seam's answer at the step, for the path it reaches (Windows also holds the path to
 // its length rule while tests ask it to).
 int StepFault(FileStep step, const SystemChar* path);

@@ -24,7 +24,7 @@ int OpenTurn(SaveSite* site)
         *PutLetters(TurnFileSuffix, suffix) = 0;
         site->turnPath = PathWithEnding(site->target, suffix);
         if (site->turnPath == nullptr) {
-            return SystemError() != 0 ? SystemError() : GenericWriteFault();
+            return LastCallError();
         }
     }
     if (int error = StepFault(FileStep::Lock, site->turnPath)) {
@@ -86,6 +86,5 @@ void ReleaseTurn(SaveFile* save, bool remove)
     if (remove) {
         RemoveOpenFile(site->turn, site->turnPath);
     }
-    UnlockByte(site->turn);
-    CloseFile(site->turn);
+    ReleaseLocked(site->turn);
 }
